@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,14 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::vector<std::string> list_folder(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 RunResult run_program(const std::string& name, const std::string& workdir,
                       const std::vector<std::string>& args,

@@ -38,6 +38,8 @@ std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 void make_dirs(const std::string& path);
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> list_folder(const std::string& path);
 
 // Little-endian byte builders for expected file contents.
 template <class T>
