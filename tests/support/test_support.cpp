@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,9 +85,11 @@ RunResult run_program(const std::string& name, const std::string& workdir,
     _exit(127);
   }
   int st = 0;
-  ::waitpid(pid, &st, 0);
+  struct rusage usage {};
+  ::wait4(pid, &st, 0, &usage);
   RunResult r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.peak_kb = usage.ru_maxrss;
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   return r;

@@ -25,6 +25,7 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;  // stdout bytes
   std::string err;  // stderr bytes
+  long peak_kb = 0; // the child's peak resident memory, in KiB
 };
 
 // Runs the program in the working folder with the given arguments, extra environment
