@@ -6,7 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "builder.h"
+#include "score_all.h"
+
+#include "measures.h"
+#include "parallel.h"
 
 namespace cb {
 
@@ -15,17 +18,20 @@ namespace {
 // 16-bit accumulators are emptied into 32-bit ones before they can overflow
 // (at most 25 per rating).
 constexpr int flush_every = 2048;
+constexpr int64_t users_per_chunk = 4096;
 typedef uint8_t v16b __attribute__((vector_size(16)));
 typedef uint16_t v16u __attribute__((vector_size(32)));
 
 // One user's row of accumulators for NC categories (NC a multiple of 16).
 template <int NC>
-__attribute__((always_inline)) inline void score_users_body(const uint8_t* table, int32_t* out, int32_t minimum,
-                             int64_t first, int64_t last) {
+__attribute__((always_inline)) inline void score_users_body(const RatingLists& lists,
+                                                            const uint8_t* table, int32_t* out,
+                                                            int32_t minimum, int64_t first,
+                                                            int64_t last) {
   constexpr int width = 2 * NC, parts = NC / 16;
-  const int32_t* uend = UEND.data();       // [0..NUSERS]
-  const uint16_t* um = UMOVIE.data() - 1;  // 1-based
-  const uint8_t* us = USTARS.data() - 1;
+  const int32_t* uend = lists.UEND.data();       // [0..NUSERS]
+  const uint16_t* um = lists.UMOVIE.data() - 1;  // 1-based
+  const uint8_t* us = lists.USTARS.data() - 1;
   for (int64_t u = first; u <= last; ++u) {
     v16u at[parts] = {}, an[parts] = {};
     uint32_t st[NC] = {}, sn[NC] = {};
@@ -58,15 +64,15 @@ __attribute__((always_inline)) inline void score_users_body(const uint8_t* table
 }
 
 // Any other category count, one category at a time.
-void score_users_any(const uint8_t* table, int32_t* out, int32_t minimum, int64_t first,
-                     int64_t last) {
-  const int nc = NCAT, width = 2 * nc;
+void score_users_any(const RatingLists& lists, int nc, const uint8_t* table, int32_t* out,
+                     int32_t minimum, int64_t first, int64_t last) {
+  const int width = 2 * nc;
   for (int64_t u = first; u <= last; ++u)
     for (int c = 0; c < nc; ++c) {
       uint32_t s = 0, n = 0;
-      for (uint32_t j = static_cast<uint32_t>(UEND(u - 1)) + 1;
-           j <= static_cast<uint32_t>(UEND(u)); ++j) {
-        const uint8_t* row = table + (static_cast<int64_t>(UMOVIE(j)) * 5 + (USTARS(j) - 1)) * width;
+      for (uint32_t j = lists.first(u); j <= lists.last(u); ++j) {
+        const uint8_t* row =
+            table + (static_cast<int64_t>(lists.UMOVIE(j)) * 5 + (lists.USTARS(j) - 1)) * width;
         s += row[c];
         n += row[nc + c];
       }
@@ -75,19 +81,23 @@ void score_users_any(const uint8_t* table, int32_t* out, int32_t minimum, int64_
 }
 
 __attribute__((target_clones("avx2", "default"))) void score_users_32(
-    const uint8_t* table, int32_t* out, int32_t minimum, int64_t first, int64_t last) {
-  score_users_body<32>(table, out, minimum, first, last);
+    const RatingLists& lists, const uint8_t* table, int32_t* out, int32_t minimum, int64_t first,
+    int64_t last) {
+  score_users_body<32>(lists, table, out, minimum, first, last);
 }
 __attribute__((target_clones("avx2", "default"))) void score_users_64(
-    const uint8_t* table, int32_t* out, int32_t minimum, int64_t first, int64_t last) {
-  score_users_body<64>(table, out, minimum, first, last);
+    const RatingLists& lists, const uint8_t* table, int32_t* out, int32_t minimum, int64_t first,
+    int64_t last) {
+  score_users_body<64>(lists, table, out, minimum, first, last);
 }
 
 }  // namespace
 
-void score_all_users(ScoreRule rule, const uint8_t* vals, int32_t* out) {
-  const int nc = NCAT;
+void score_all_users(const RatingLists& lists, int32_t ncat, ScoreRule rule,
+                     const uint8_t* vals, int32_t* out) {
+  const int nc = ncat;
   const int width = 2 * nc;
+  const int32_t NMOVIES = lists.NMOVIES;
   std::vector<uint8_t> table(static_cast<std::size_t>(NMOVIES + 1) * 5 * width, 0);
   for (int32_t m = 1; m <= NMOVIES; ++m)
     for (int x = 1; x <= 5; ++x) {
@@ -101,13 +111,13 @@ void score_all_users(ScoreRule rule, const uint8_t* vals, int32_t* out) {
     }
   const int32_t minimum = score_minimum(rule);
   const uint8_t* t = table.data();
-  parallel_range(1, NUSERS, [&](int64_t a, int64_t b) {
+  rl::parallel_for(1, lists.NUSERS, users_per_chunk, [&](int64_t a, int64_t b, int) {
     if (nc == 32)
-      score_users_32(t, out, minimum, a, b);
+      score_users_32(lists, t, out, minimum, a, b);
     else if (nc == 64)
-      score_users_64(t, out, minimum, a, b);
+      score_users_64(lists, t, out, minimum, a, b);
     else
-      score_users_any(t, out, minimum, a, b);
+      score_users_any(lists, nc, t, out, minimum, a, b);
   });
 }
 

@@ -42,7 +42,7 @@ for p in $PROGRAMS; do
   esac
   mkdir -p "$ROOT/work"
   cd "$ROOT/work"
-  flock /work/bench_data/.bench.lock /usr/bin/time -v "$BIN/$p" </dev/null >"$ROOT/$p.out" 2>"$ROOT/$p.time"
+  flock /work/bench.lock /usr/bin/time -v "$BIN/$p" </dev/null >"$ROOT/$p.out" 2>"$ROOT/$p.time"
   rc=$?
   wall=$(grep 'Elapsed' "$ROOT/$p.time" | awk '{print $NF}')
   rss=$(grep 'Maximum resident' "$ROOT/$p.time" | awk '{print $NF}')

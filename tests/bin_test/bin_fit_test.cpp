@@ -5,7 +5,7 @@
 #include <random>
 
 #include "bin_fit.h"
-#include "literal_bin_test.h"
+#include "bin_test_reference.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "convert.h"
-#include "literal_bin_test.h"
+#include "bin_test_reference.h"
 #include "test_support.h"
 
 namespace {

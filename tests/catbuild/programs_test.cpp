@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "reference.h"
+#include "catbuild_reference.h"
 #include "test_support.h"
 
 namespace {
@@ -37,16 +37,16 @@ const char* member_file_name(const cb::Config& cfg) {
 }
 
 // Runs the program and compares stdout and every file the reference writes.
-void check_run(const std::string& program, const ref::Ratings& r,
-               const std::vector<int32_t>& members, uint64_t seed, ref::Result* keep = nullptr) {
+void check_run(const std::string& program, const cbref::Ratings& r,
+               const std::vector<int32_t>& members, uint64_t seed, cbref::Result* keep = nullptr) {
   cb::Config cfg;
   ASSERT_TRUE(cb::config_by_name(program, cfg));
   Fixture s(cfg);
-  ratinglab::write_file(s.dataset + "/userdata1.dat", ref::userdata_bytes(r));
+  ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
   if (cfg.load_mode != 0 || cfg.flow == cb::Flow::mean_statistics)
     ratinglab::write_file(s.dataset + "/" + member_file_name(cfg), members_bytes(members));
   auto got = s.run(program, seed);
-  ref::Result want = ref::run(cfg, r, members, seed);
+  cbref::Result want = cbref::run(program, r, members, seed);
   EXPECT_EQ(got.status, 0) << got.err;
   EXPECT_EQ(got.out, want.out) << program;
   for (const auto& [name, bytes] : want.files) {
@@ -78,7 +78,7 @@ TEST(Programs, GrowingConfigurationsMatchReference) {
   auto r = fx::random_ratings(23, 1300, 40, 5, 20);
   for (const char* p : {"catbuild_3_grow", "catbuild_5_grow", "catbuild_6_grow", "catbuild_7_grow"})
     check_run(p, r, {}, 17);
-  ref::Result want;
+  cbref::Result want;
   check_run("catbuild_4_grow", r, {}, 18, &want);
   // Sorted variant, 1000 slots: slot counts 3, 7, 15, ... 1000 (p is count + 1).
   EXPECT_EQ(want.grow_progress_p, (std::vector<int32_t>{2, 4, 8, 16, 32, 58, 96, 138, 196, 268,
@@ -89,11 +89,11 @@ TEST(Programs, EmptyMemberFileGivesNoAssignments) {
   // No member file at all: no bin scores, every score -1, nobody assigned; the round
   // line's quotient 0 / 0 prints as nan.
   auto r = fx::random_ratings(24, 40, 10, 1, 5);
-  Fixture s(cb::catbuild_4);
-  ratinglab::write_file(s.dataset + "/userdata1.dat", ref::userdata_bytes(r));
+  Fixture s(cb::configuration(4));
+  ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
   auto got = s.run("catbuild_4");
   EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.out, ref::run(cb::catbuild_4, r, {}, 0).out);
+  EXPECT_EQ(got.out, cbref::run("catbuild_4", r, {}, 0).out);
   EXPECT_NE(got.out.find("\r\n 0   0     nan    0       \r\n"), std::string::npos) << got.out;
   EXPECT_EQ(got.err, "");  // a missing file is no error
 }
@@ -101,12 +101,12 @@ TEST(Programs, EmptyMemberFileGivesNoAssignments) {
 TEST(Programs, MemberFileOfAnotherShapeWarnsOnce) {
   auto r = fx::random_ratings(25, 400, 40, 3, 25);
   auto members = fx::random_members(8, 64 * 25, 400);  // catbuild_3's own 64 x 25 output
-  Fixture s(cb::catbuild_3);
-  ratinglab::write_file(s.dataset + "/userdata1.dat", ref::userdata_bytes(r));
+  Fixture s(cb::configuration(3));
+  ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
   ratinglab::write_file(s.dataset + "/catbinweights2.dat", members_bytes(members));
   auto got = s.run("catbuild_3");
   EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.out, ref::run(cb::catbuild_3, r, members, 0).out);
+  EXPECT_EQ(got.out, cbref::run("catbuild_3", r, members, 0).out);
   EXPECT_NE(got.err.find("6400 bytes"), std::string::npos) << got.err;
   EXPECT_NE(got.err.find("25600 bytes"), std::string::npos) << got.err;
   EXPECT_EQ(std::count(got.err.begin(), got.err.end(), '\n'), 1) << got.err;
@@ -131,15 +131,15 @@ TEST(Programs, BadInputStopsBeforeAnyOutput) {
   high[17] = 41;
   negative[3] = -1;
   std::vector<Case> cases = {
-      {"movie 0", ref::userdata_bytes(bad_movie), ok_members, "UMOVIE"},
-      {"movie above NMOVIES", ref::userdata_bytes(big_movie), ok_members, "UMOVIE"},
-      {"star 6", ref::userdata_bytes(bad_star), ok_members, "USTARS"},
-      {"NMOVIES 65535", ref::userdata_bytes(wide), ok_members, "NMOVIES"},
-      {"member above NUSERS", ref::userdata_bytes(good), high, "MEMBERS at 18"},
-      {"member -1", ref::userdata_bytes(good), negative, "MEMBERS at 4"},
+      {"movie 0", cbref::userdata_bytes(bad_movie), ok_members, "UMOVIE"},
+      {"movie above NMOVIES", cbref::userdata_bytes(big_movie), ok_members, "UMOVIE"},
+      {"star 6", cbref::userdata_bytes(bad_star), ok_members, "USTARS"},
+      {"NMOVIES 65535", cbref::userdata_bytes(wide), ok_members, "NMOVIES"},
+      {"member above NUSERS", cbref::userdata_bytes(good), high, "MEMBERS at 18"},
+      {"member -1", cbref::userdata_bytes(good), negative, "MEMBERS at 4"},
   };
   for (const auto& k : cases)
-    for (const cb::Config* cfg : {&cb::catbuild_4, &cb::catbuild_2}) {
+    for (const cb::Config* cfg : {&cb::configuration(4), &cb::configuration(2)}) {
       Fixture s(*cfg);
       ratinglab::write_file(s.dataset + "/userdata1.dat", k.userdata);
       ratinglab::write_file(s.dataset + "/" + member_file_name(*cfg), members_bytes(k.members));
@@ -155,8 +155,8 @@ TEST(Programs, BadInputStopsBeforeAnyOutput) {
 TEST(Programs, GrowingNeedsEnoughSeedUsers) {
   // 300 users give a seed pool of 30, fewer than 32 categories: stopped, not hung.
   auto r = fx::random_ratings(27, 300, 10, 1, 5);
-  Fixture s(cb::catbuild_4);
-  ratinglab::write_file(s.dataset + "/userdata1.dat", ref::userdata_bytes(r));
+  Fixture s(cb::configuration(4));
+  ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
   auto got = s.run("catbuild_4_grow");
   EXPECT_EQ(got.status, 2);
   EXPECT_NE(got.err.find("NUSERS"), std::string::npos) << got.err;
@@ -166,8 +166,8 @@ TEST(Programs, GrowingStopsWhenARowCannotBeFilled) {
   // 400 users can never fill a row of 1000 slots: the run gives up after its fresh
   // seeds instead of restarting forever, and writes nothing.
   auto r = fx::random_ratings(31, 400, 10, 1, 5);
-  Fixture s(cb::catbuild_4);
-  ratinglab::write_file(s.dataset + "/userdata1.dat", ref::userdata_bytes(r));
+  Fixture s(cb::configuration(4));
+  ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
   auto got = s.run("catbuild_4_grow");
   EXPECT_EQ(got.status, 2);
   EXPECT_NE(got.err.find("could not be grown to 1000 members"), std::string::npos) << got.err;

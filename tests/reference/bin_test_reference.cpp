@@ -1,7 +1,7 @@
 #include <string>
 
 #include "convert.h"
-#include "literal_bin_test.h"
+#include "bin_test_reference.h"
 #include "test_support.h"
 
 BinResult literal_bin_test(const BinModel& d) {
