@@ -52,6 +52,10 @@ targets=$(echo $PROGRAMS | tr ' ' '\n')
 build() {  # SOURCE BUILD_DIR EXTRA_TARGETS...
   local src=$1 dir=$2
   shift 2
+  # A build folder made from another source folder is made anew.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$src" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
   cmake -S "$src" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DRATINGLAB_TESTS=OFF -DRATINGLAB_BENCH=ON \
     >"$dir.cmake.log" 2>&1 &&
     cmake --build "$dir" -j2 --target $targets "$@" >"$dir.build.log" 2>&1 ||
