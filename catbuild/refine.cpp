@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "assign.h"
 #include "bin_scores.h"
 #include "console.h"
 #include "convert.h"
 #include "grow.h"
-#include "keyed_sort.h"
 #include "model_files.h"
 #include "print.h"
 #include "score_all.h"
@@ -150,36 +150,6 @@ void round_thresholds(const Config& cfg, int it, RoundState& round) {
       break;
     case Threshold::none:
       break;
-  }
-}
-
-void assign_users(int32_t limit, Model& model, RoundState& round) {
-  const int32_t NCAT = model.NCAT, NSLOT = model.NSLOT;
-  const int32_t NUSERS = static_cast<int32_t>(model.USERSCORE.extent(0));
-  for (int32_t c = 1; c <= NCAT; ++c) model.FILL(c) = 0;
-  std::vector<uint8_t> order(NCAT + 1);
-  for (int32_t u = 1; u <= NUSERS; ++u) {
-    for (int32_t k = 1; k <= NCAT; ++k) order[k] = static_cast<uint8_t>(k);
-    int32_t* row = &model.USERSCORE(u, 1) - 1;
-    quicksort_keyed(row, order.data(), 1, NCAT);
-    int32_t lim = limit, k = 0;
-    while (true) {
-      ++k;
-      const int32_t c = order[k];
-      if (model.FILL(c) == NSLOT) {
-        if (lim < NCAT) {
-          ++lim;
-          continue;
-        }
-        break;
-      }
-      if (static_cast<uint32_t>(row[k]) > static_cast<uint32_t>(round.CUTOFF)) break;
-      round.TOTAL = round.TOTAL + static_cast<float>(static_cast<uint32_t>(row[k]));
-      ++round.ASSIGNED;
-      ++model.FILL(c);
-      model.MEMBERS(c, model.FILL(c)) = u;
-      if (k == lim) break;
-    }
   }
 }
 

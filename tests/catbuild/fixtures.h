@@ -44,6 +44,37 @@ inline cbref::Ratings random_ratings(uint64_t seed, int32_t nusers, int32_t nmov
   return r;
 }
 
+// Users who rate movies 1..nmovies as random_ratings does, except that every user u
+// with u % island_every == 0 (up to island_last) rates only a few of the movies
+// nmovies+1..nmovies+5, shared with nobody else.
+inline cbref::Ratings island_ratings(uint64_t seed, int32_t nusers, int32_t nmovies,
+                                     int32_t island_every, int32_t island_last) {
+  cbref::Ratings main = random_ratings(seed, nusers, nmovies, 5, 20);
+  std::mt19937_64 g(seed + 1);
+  cbref::Ratings r;
+  r.nmovies = nmovies + 5;
+  r.nusers = nusers;
+  r.uend.assign(nusers + 1, 0);
+  r.umovie.assign(1, 0);
+  r.ustars.assign(1, 0);
+  for (int32_t u = 1; u <= nusers; ++u) {
+    if (u % island_every == 0 && u <= island_last) {
+      for (int m = nmovies + 1; m <= nmovies + 5; ++m) {
+        if (g() % 3 == 0) continue;
+        r.umovie.push_back(static_cast<uint16_t>(m));
+        r.ustars.push_back(static_cast<uint8_t>(1 + g() % 5));
+      }
+    } else {
+      for (int32_t j = main.uend[u - 1] + 1; j <= main.uend[u]; ++j) {
+        r.umovie.push_back(main.umovie[j]);
+        r.ustars.push_back(main.ustars[j]);
+      }
+    }
+    r.uend[u] = static_cast<int32_t>(r.umovie.size()) - 1;
+  }
+  return r;
+}
+
 // Ratings from explicit lists: users[u-1] = {(movie, stars), ...} ascending.
 inline cbref::Ratings explicit_ratings(int32_t nmovies,
                                      const std::vector<std::vector<std::pair<int, int>>>& users) {

@@ -5,11 +5,12 @@
 #include <cstring>
 #include <random>
 
+#include "assign.h"
 #include "bin_scores.h"
 #include "builder.h"
 #include "catbuild_reference.h"
 #include "fixtures.h"
-#include "grow_distances.h"
+#include "grow_lanes.h"
 #include "keyed_sort.h"
 #include "mean_flow.h"
 #include "measures.h"
@@ -223,52 +224,128 @@ TEST(FastRoutes, AllCategoryScoresEqualPairwiseScores) {
     }
 }
 
-// The per-step distances through the table equal the literal merges, with the sum of
-// squares over the sample added in sample order in single precision.
+// The distances of one pass equal the literal merges, with the sum of squares over
+// each sample added in sample order in single precision: several samples of different
+// sizes side by side (more than one vector of lanes), each instruction set the machine
+// runs, and users long enough to empty the 16-bit sums.
 TEST(FastRoutes, SampleDistancesEqualLiteralMerges) {
   auto r = fx::random_ratings(5, 300, 2300, 0, 30, 2200);
   auto lists = fx::lists(r);
   const int32_t NUSERS = lists.NUSERS;
   std::mt19937_64 g(9);
-  cb::DistanceScratch scratch;
-  for (int number : {3, 4, 5})
-    for (int s : {1, 5, 12}) {
-      const cb::Config* k = &cb::configuration(number);
-      const cb::Config& cfg = *k;
-      std::vector<int32_t> mark(NUSERS + 1, 0);
-      int32_t sample[12];
-      for (int q = 0; q < s; ++q) sample[q] = q == 0 ? 1 : 1 + static_cast<int32_t>(g() % NUSERS);
-      for (int q = 0; q < s; ++q) mark[sample[q]] = 7;
-      std::vector<float> dist(NUSERS + 1);
-      cb::sample_distances(lists, cfg.distance, cfg.variant, sample, s, mark.data(), 7,
-                           dist.data(), scratch);
-      const bool bucket = cfg.variant == cb::GrowVariant::bucket;
-      const float excluded = bucket ? 2147483648.0f : -1.0f;
-      for (int u = 1; u <= NUSERS; ++u) {
-        float expect;
-        if (mark[u] == 7) {
-          expect = excluded;
-        } else {
-          float sum = 0;
-          int kk = 0;
-          for (int q = 0; q < s; ++q) {
-            int32_t d = cbref::member_distance(r, reference_rule(cfg.distance), sample[q], u);
-            if (d == cb::no_common) continue;
-            sum = static_cast<float>(sum + static_cast<long double>(d * d));
-            ++kk;
-          }
-          if (kk == 0)
-            expect = excluded;
-          else if (bucket)
-            expect = static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / kk)));
-          else if (sum == 0)
-            expect = excluded;
-          else
-            expect = static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / kk));
+  cb::LaneScratch scratch;
+  for (auto kernel : {cb::LaneKernel::best, cb::LaneKernel::avx512, cb::LaneKernel::avx2,
+                      cb::LaneKernel::plain}) {
+    if (!cb::lane_kernel_runs(kernel)) continue;
+    for (int number : {3, 4, 5}) {
+      const cb::Config& cfg = cb::configuration(number);
+      const int sizes[] = {1, 5, 12, 12, 3, 12, 7};
+      const int samples = number == 4 ? 7 : 3;
+      std::vector<std::vector<uint64_t>> excluded(samples, std::vector<uint64_t>(NUSERS / 64 + 1));
+      std::vector<std::vector<float>> dist(samples, std::vector<float>(NUSERS + 1));
+      std::vector<cb::SampleLanes> batch(samples);
+      for (int b = 0; b < samples; ++b) {
+        batch[b].s = sizes[b];
+        for (int q = 0; q < sizes[b]; ++q) {
+          batch[b].users[q] = q == 0 ? 1 : 1 + static_cast<int32_t>(g() % NUSERS);
+          cb::add_to_set(excluded[b].data(), batch[b].users[q]);
         }
-        ASSERT_EQ(std::memcmp(&dist[u], &expect, 4), 0) << k->name << " s=" << s << " u=" << u;
+        batch[b].excluded = excluded[b].data();
+        batch[b].dist = dist[b].data();
+      }
+      cb::sample_distances(lists, cfg.distance, cfg.variant, batch, scratch, kernel);
+      const bool bucket = cfg.variant == cb::GrowVariant::bucket;
+      const float excluded_mark = bucket ? 2147483648.0f : -1.0f;
+      for (int b = 0; b < samples; ++b)
+        for (int u = 1; u <= NUSERS; ++u) {
+          float expect;
+          if (cb::in_set(excluded[b].data(), u)) {
+            expect = excluded_mark;
+          } else {
+            float sum = 0;
+            int kk = 0;
+            for (int q = 0; q < batch[b].s; ++q) {
+              int32_t d = cbref::member_distance(r, reference_rule(cfg.distance), batch[b].users[q], u);
+              if (d == cb::no_common) continue;
+              sum = static_cast<float>(sum + static_cast<long double>(d * d));
+              ++kk;
+            }
+            if (kk == 0)
+              expect = excluded_mark;
+            else if (bucket)
+              expect = static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / kk)));
+            else if (sum == 0)
+              expect = excluded_mark;
+            else
+              expect = static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / kk));
+          }
+          ASSERT_EQ(std::memcmp(&dist[b][u], &expect, 4), 0)
+              << cfg.name << " kernel " << static_cast<int>(kernel) << " sample " << b << " u=" << u;
+        }
+    }
+  }
+}
+
+// The assignment of a round (rows ranked by the faster route, ties checked) equals the
+// keyed quicksort and the literal walk: rows with many equal scores, scores above the
+// cutoff and -1, small categories that fill up early, every limit from a few to all
+// categories, and scores outside 0..5000 that only the keyed quicksort ranks.
+TEST(FastRoutes, AssignmentEqualsLiteralRankingAndWalk) {
+  std::mt19937_64 g(13);
+  const int32_t common[] = {0, 0, 500, 1000, 1000, 2500, 2501, 4000, 5000, 6000, -1, -1};
+  for (int trial = 0; trial < 90; ++trial) {
+    const int32_t ncat = trial % 3 == 0 ? 32 : trial % 3 == 1 ? 64 : 20;
+    const int32_t nusers = 400;
+    const int32_t limits[] = {1, 4, 8, 32, ncat};
+    const int32_t limit = std::min(ncat, limits[g() % 5]);
+    const int32_t nslot = 5 + static_cast<int32_t>(g() % 60);
+    cbref::Assignment a;
+    a.nusers = nusers, a.ncat = ncat, a.nslot = nslot, a.limit = limit;
+    a.cutoff = trial % 4 == 0 ? 6900 : trial % 4 == 1 ? 2500 : 1000;
+    a.userscore.resize(static_cast<std::size_t>(nusers) * ncat);
+    const int spread = 1 + static_cast<int>(g() % 4);  // fewer distinct scores, more ties
+    for (int32_t u = 0; u < nusers; ++u) {
+      const int kind = static_cast<int>(g() % 5);
+      for (int32_t c = 0; c < ncat; ++c) {
+        int32_t& v = a.userscore[static_cast<std::size_t>(u) * ncat + c];
+        if (kind == 0)
+          v = common[g() % (3 * spread)];
+        else if (kind == 1)
+          v = static_cast<int32_t>(g() % 5001);
+        else if (kind == 2)
+          v = 1000;
+        else
+          v = common[g() % 12];
+        if (g() % 997 == 0) v = 70000 + static_cast<int32_t>(g() % 5);
       }
     }
+    a.members.resize(static_cast<std::size_t>(ncat) * nslot);
+    for (auto& m : a.members) m = static_cast<int32_t>(g() % (nusers + 1));
+    a.fill.assign(ncat + 1, 0);
+    a.total = 12.5f;
+    a.assigned = 3;
+
+    cb::Model model;
+    model.NCAT = ncat;
+    model.NSLOT = nslot;
+    model.MEMBERS.dim(1, ncat, 1, nslot);
+    std::copy(a.members.begin(), a.members.end(), model.MEMBERS.data());
+    model.FILL.dim(1, ncat);
+    model.USERSCORE.dim(1, nusers, 1, ncat);
+    std::copy(a.userscore.begin(), a.userscore.end(), model.USERSCORE.data());
+    cb::RoundState round;
+    round.CUTOFF = a.cutoff;
+    round.TOTAL = a.total;
+    round.ASSIGNED = a.assigned;
+
+    cbref::assign_users(a);
+    cb::assign_users(limit, model, round);
+    ASSERT_TRUE(std::equal(a.userscore.begin(), a.userscore.end(), model.USERSCORE.data())) << trial;
+    ASSERT_TRUE(std::equal(a.members.begin(), a.members.end(), model.MEMBERS.data())) << trial;
+    ASSERT_TRUE(std::equal(a.fill.begin() + 1, a.fill.end(), model.FILL.data())) << trial;
+    ASSERT_EQ(std::memcmp(&a.total, &round.TOTAL, 4), 0) << trial;
+    ASSERT_EQ(a.assigned, round.ASSIGNED) << trial;
+  }
 }
 
 // Members of category 1 as given, the statistics of all categories.

@@ -85,6 +85,21 @@ TEST(Programs, GrowingConfigurationsMatchReference) {
                                                         360, 474, 612, 750, 888}));
 }
 
+// Every fallback of growing side by side: one user in seven of the first 300 (half
+// the seed pool) shares movies only with the others of that island, so a category
+// seeded there finds fewer candidates than a step adds, then none five times, and
+// starts again from a fresh seed; every category after it is drawn and grown again.
+TEST(Programs, GrowingShortfallsAndRestartsMatchReference) {
+  auto r = fx::island_ratings(41, 2000, 40, 7, 300);
+  for (const char* p : {"catbuild_3_grow", "catbuild_4_grow", "catbuild_5_grow"}) {
+    cbref::Result want;
+    check_run(p, r, {}, 29, &want);
+    EXPECT_GT(want.shortfalls, want.empty_steps) << p;  // steps with some but too few
+    EXPECT_GT(want.empty_steps, 0) << p;
+    EXPECT_GT(want.restarts, 0) << p;
+  }
+}
+
 TEST(Programs, EmptyMemberFileGivesNoAssignments) {
   // No member file at all: no bin scores, every score -1, nobody assigned; the round
   // line's quotient 0 / 0 prints as nan.
@@ -176,3 +191,4 @@ TEST(Programs, GrowingStopsWhenARowCannotBeFilled) {
 }
 
 }  // namespace
+
