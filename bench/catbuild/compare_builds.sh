@@ -9,8 +9,8 @@
 #                                    [--folder DIR] [--only PROGRAMS]
 #
 # --new      build this revision instead of the working tree
-# --ratings  generated training ratings (default 20000000; users and movies in the
-#            proportions of the full set)
+# --ratings  training ratings of the generated set (default 20000000; make_dataset
+#            and prepare_inputs of this tree make it, shaped like the full set)
 # --folder   work folder (default /work/bench_data/catbuild_compare, else
 #            build/catbuild_compare); builds go to its base_build/ and new_build/
 # --only     a comma separated list of programs (default: all twelve)
@@ -74,18 +74,22 @@ if [ -n "$new_rev" ]; then
 fi
 echo "base: $base_rev ($(git -C "$root" rev-parse --short "$base_rev")), new: ${new_rev:-the working tree}"
 build "$folder/base_src" "$folder/base_build"
-build "$new_src" "$folder/new_build" catbuild_make_userdata
+build "$new_src" "$folder/new_build" make_dataset prepare_inputs
 
 # --- the data ------------------------------------------------------------------------
 data=$folder/data
-mkdir -p "$data"
-users=$(( (ratings * 480189 + 50240253) / 100480507 ))
-if [ ! -f "$data/userdata1.dat" ] || [ "$(cat "$data/shape" 2>/dev/null)" != "$ratings $users" ]; then
-  flock "$lock" "$folder/new_build/bin/catbuild_make_userdata" "$data/userdata1.dat" "$users" 17770 \
-    "$ratings" 7 || exit 2
-  echo "$ratings $users" >"$data/shape"
+if [ ! -f "$data/userdata1.dat" ] || [ "$(cat "$data/shape" 2>/dev/null)" != "$ratings" ]; then
+  rm -rf "$data"
+  mkdir -p "$data/work" "$data/drive_c"
+  flock "$lock" "$folder/new_build/bin/make_dataset" "$data/raw" --ratings "$ratings" --seed 7 \
+    >/dev/null || exit 2
+  (cd "$data/work" && RATINGLAB_DRIVE_C=$data/drive_c flock "$lock" \
+     "$folder/new_build/bin/prepare_inputs" "$data/raw" </dev/null >/dev/null) || exit 2
+  mv "$data/drive_c/ratinglab/dataset/userdata1.dat" "$data/userdata1.dat"
+  rm -rf "$data/raw" "$data/work" "$data/drive_c"
+  echo "$ratings" >"$data/shape"
 fi
-read -r _ nusers < "$data/shape"
+nusers=$(od -An -t d4 -j 8 -N 4 "$data/userdata1.dat" | tr -d ' ')
 quarter=$(python3 -c "print(round($nusers / 4))")
 
 # Member files every load run reads, from the base build's catbuild_4_grow run:
