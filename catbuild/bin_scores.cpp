@@ -1,5 +1,7 @@
 #include "bin_scores.h"
 
+#include <cstring>
+
 #include "convert.h"
 #include "parallel.h"
 
@@ -7,31 +9,56 @@ namespace cb {
 
 namespace {
 
-// The most weighted rating value of each movie among slots 1..rows of category c and
-// the number of member ratings of each movie. Independent per category.
-void tally_category(const RatingLists& lists, const Model& model, int32_t c,
-                    MemberWeight weight, int32_t prevtwice, int32_t rows,
-                    std::vector<uint32_t>& hist, int32_t* count, uint8_t* best) {
-  std::fill(hist.begin(), hist.end(), 0u);
+// Per movie, the count of member ratings (lane 0) and the weighted count of each
+// rating value r (lane r) side by side, so a rating is one vector addition.
+typedef uint32_t v8u __attribute__((vector_size(32)));
+constexpr int lanes = 8;
+
+__attribute__((always_inline)) inline void tally_members(const RatingLists& lists, const Model& model, int32_t c,
+                   MemberWeight weight, int32_t prevtwice, int32_t rows, uint32_t* tally) {
   const uint16_t* um = lists.UMOVIE.data() - 1;
   const uint8_t* us = lists.USTARS.data() - 1;
   for (int32_t i = 1; i <= rows; ++i) {
     const int32_t u = model.MEMBERS(c, i);
     if (u == 0) continue;
     const uint32_t w = static_cast<uint32_t>(member_weight(weight, prevtwice, model.USERSCORE(u, c)));
+    v8u add[6];
+    for (int r = 1; r <= 5; ++r) {
+      add[r] = v8u{1, 0, 0, 0, 0, 0, 0, 0};
+      add[r][r] = w;
+    }
     const uint32_t end = lists.last(u);
     for (uint32_t j = lists.first(u); j <= end; ++j) {
-      const int32_t m = um[j];
-      ++count[m];
-      hist[static_cast<std::size_t>(m) * 5 + us[j] - 1] += w;
+      uint32_t* at = tally + static_cast<std::size_t>(um[j]) * lanes;
+      v8u t;
+      std::memcpy(&t, at, sizeof t);
+      t += add[us[j]];
+      std::memcpy(at, &t, sizeof t);
     }
   }
+}
+
+__attribute__((target_clones("avx2", "default"))) void tally_members_fast(
+    const RatingLists& lists, const Model& model, int32_t c, MemberWeight weight,
+    int32_t prevtwice, int32_t rows, uint32_t* tally) {
+  tally_members(lists, model, c, weight, prevtwice, rows, tally);
+}
+
+// The most weighted rating value of each movie among slots 1..rows of category c
+// (ties to the lower value, compared as signed) and the number of member ratings of
+// each movie. Independent per category.
+void tally_category(const RatingLists& lists, const Model& model, int32_t c,
+                    MemberWeight weight, int32_t prevtwice, int32_t rows,
+                    std::vector<uint32_t>& tally, int32_t* count, uint8_t* best) {
+  std::fill(tally.begin(), tally.end(), 0u);
+  tally_members_fast(lists, model, c, weight, prevtwice, rows, tally.data());
   for (int32_t m = 1; m <= lists.NMOVIES; ++m) {
-    const uint32_t* h = hist.data() + static_cast<std::size_t>(m) * 5;
+    const uint32_t* h = tally.data() + static_cast<std::size_t>(m) * lanes;
     int r = 1;
     for (int k = 2; k <= 5; ++k)
-      if (static_cast<int32_t>(h[k - 1]) > static_cast<int32_t>(h[r - 1])) r = k;
+      if (static_cast<int32_t>(h[k]) > static_cast<int32_t>(h[r])) r = k;
     best[m] = static_cast<uint8_t>(r);
+    count[m] = static_cast<int32_t>(h[0]);
   }
 }
 
@@ -71,10 +98,10 @@ int32_t member_weight(MemberWeight rule, int32_t prevtwice, int32_t s) {
 void score_bins(const RatingLists& lists, Model& model, int32_t c, MemberWeight weight,
                 int32_t prevtwice, int32_t mincount, int32_t rows) {
   const int32_t nmovies = lists.NMOVIES;
-  std::vector<uint32_t> hist(static_cast<std::size_t>(nmovies + 1) * 5);
+  std::vector<uint32_t> tally(static_cast<std::size_t>(nmovies + 1) * lanes);
   std::vector<int32_t> count(nmovies + 1, 0);
   std::vector<uint8_t> best(nmovies + 1, 0);
-  tally_category(lists, model, c, weight, prevtwice, rows, hist, count.data(), best.data());
+  tally_category(lists, model, c, weight, prevtwice, rows, tally, count.data(), best.data());
   apply_tally(model, nmovies, c, mincount, count.data(), best.data());
 }
 
@@ -85,10 +112,10 @@ void score_bins_all(const RatingLists& lists, Model& model, MemberWeight weight,
   std::vector<int32_t> counts(static_cast<std::size_t>(ncat) * stride, 0);
   std::vector<uint8_t> best(static_cast<std::size_t>(ncat) * stride, 0);
   // The tallies run in parallel; the carry from category to category after, in order.
-  std::vector<std::vector<uint32_t>> hist(rl::worker_count());
+  std::vector<std::vector<uint32_t>> tally(rl::worker_count());
   rl::parallel_for(1, ncat, 1, [&](int64_t a, int64_t b, int worker) {
-    auto& h = hist[worker];
-    h.resize(static_cast<std::size_t>(stride) * 5);
+    auto& h = tally[worker];
+    h.resize(static_cast<std::size_t>(stride) * lanes);
     for (int64_t c = a; c <= b; ++c)
       tally_category(lists, model, static_cast<int32_t>(c), weight, prevtwice, rows[c], h,
                      counts.data() + (c - 1) * stride, best.data() + (c - 1) * stride);

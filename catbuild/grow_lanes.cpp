@@ -1,10 +1,22 @@
 // The sampled members of every category of a batch are spread into one movie-major
 // table: per movie one byte per sampled member ("lane"), 0 = not looked at. A user's
-// common counts and term sums against every lane then come from one pass over the
-// user's own list, 32 lanes to a vector. Counts and sums are integers, so every
-// distance equals member_distance of the pair; the per-sample sum of squares is then
-// added in sample order in single precision, as the pairwise route does.
+// common count and term sum against every lane then come from one pass over the
+// user's own list, a whole vector of lanes at a time. Counts and sums are integers, so
+// every distance equals member_distance of the pair; the per-sample sum of squares is
+// then added in sample order in single precision, as the pairwise route does.
+//
+// Per lane and candidate rating y the kernels count the common movies and add the
+// term: (x - y)^2 for every member rating x (all-ratings rule), or, for the one-star
+// rules (whose table holds only the members' one-star ratings, as 1), the number of
+// common movies the candidate did not rate 1; that count times 1 or 25 is the sum.
+// The wide kernels add bytes (a 16-entry lookup gives the squares) and widen the
+// byte sums before they can overflow.
 #include "grow_lanes.h"
+
+// GCC 12's AVX-512 headers start some results from a deliberately undefined value.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -16,13 +28,14 @@ namespace cb {
 
 namespace {
 
-constexpr int vector_lanes = 32;
-typedef uint8_t v32b __attribute__((vector_size(32)));
-typedef int16_t v32s __attribute__((vector_size(64)));
-typedef uint16_t v32u __attribute__((vector_size(64)));
-typedef uint32_t v32w __attribute__((vector_size(128)));
-constexpr uint32_t flush_every = 2048;  // 16-bit sums hold 2048 terms of at most 25
-constexpr int rms_n = 256, rms_sum = 25 * 255 + 1;
+constexpr int table_align = 64;         // a table row is a whole number of 64 lanes
+// Lane distances of small common counts are looked up: rms_thousand for counts n
+// below rms_n and units t (the sum, at most 16 n; or the count of terms, at most n),
+// stored row after row (n = 0, 1, ...), each row as long as t can be.
+constexpr uint32_t rms_n_ones = 256, rms_n_all = 128;
+constexpr uint32_t rms_row(bool ones_only, uint32_t n) {
+  return ones_only ? n * (n + 1) / 2 : 8 * n * (n - 1) + n;
+}
 constexpr int64_t users_per_chunk = 2048;
 
 struct Pass {
@@ -30,34 +43,63 @@ struct Pass {
   const std::vector<SampleLanes>& batch;
   std::vector<int> offset;  // first lane of each sample
   const uint8_t* table;
-  int64_t stride;           // bytes of a movie's row, a whole number of vectors
-  int vectors;
-  const uint16_t* rms;
+  int64_t stride;           // lanes (bytes) of a movie's row
+  bool ones_only;
+  uint32_t miss;            // term of a candidate rating other than 1 (one-star rules)
+  const uint16_t* rms;      // rms_thousand(sum, n) at rms_row(n) + t
   float excluded;
   bool bucket;
-  int16_t miss;             // term of a candidate rating other than 1 (one-star rules)
 };
 
-int32_t rms_cached(const uint16_t* rms, uint32_t sum, uint32_t n) {
-  if (n < rms_n && sum < rms_sum) return rms[n * rms_sum + sum];
-  return rms_thousand(sum, n);
+// --- the value a user is ranked by ----------------------------------------------------
+
+// (float) sqrt((sum - 1) / k), as computed with a 64-bit mantissa. The double route is
+// within 2^-51 of the exact root and the extended one within 2^-62, so both round to
+// the same float unless the root lies within 2^-40 of a rounding boundary.
+float sorted_value(float sum, int32_t k) {
+  const double r = std::sqrt((static_cast<double>(sum) - 1) / k);
+  const float f = static_cast<float>(r);
+  const double next = r > f ? std::nextafter(f, INFINITY) : std::nextafter(f, -INFINITY);
+  if (std::fabs(r - (static_cast<double>(f) + next) / 2) > r * 0x1p-40) return f;
+  return static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / k));
 }
 
-// The value user u is ranked by in one sample, from its lanes' counts and sums.
+// floor(sqrt(sum / k)), as computed with a 64-bit mantissa (the same argument).
+float bucket_value(float sum, int32_t k) {
+  const double r = std::sqrt(static_cast<double>(sum) / k);
+  const double whole = std::floor(r);
+  if (r - whole > r * 0x1p-40 && whole + 1 - r > r * 0x1p-40) return static_cast<float>(whole);
+  return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
+}
+
+int32_t lane_distance(const Pass& p, uint32_t n, uint32_t t) {
+  if (p.ones_only) {
+    if (n < rms_n_ones) return p.rms[rms_row(true, n) + t];
+    return rms_thousand(p.miss * t, n);
+  }
+  if (n < rms_n_all) return p.rms[rms_row(false, n) + t];
+  return rms_thousand(t, n);
+}
+
 float ranked_value(const Pass& p, int s, const uint32_t* tc, const uint32_t* ts) {
   float sum = 0.0f;
   int32_t k = 0;
   for (int q = 0; q < s; ++q) {
     if (tc[q] == 0) continue;
-    const int32_t d = rms_cached(p.rms, ts[q], tc[q]);
-    // The product as a 32-bit integer, the addition rounded to single precision.
-    sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d * d));
+    const int32_t d = lane_distance(p, tc[q], ts[q]);
+    // The product as a 32-bit integer, the addition rounded to single precision: a
+    // float addition when the square is a float itself (below 2^24, or even).
+    const int32_t dd = d * d;
+    if (dd < (1 << 24) || (dd & 1) == 0)
+      sum += static_cast<float>(dd);
+    else
+      sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(dd));
     ++k;
   }
   if (k == 0) return p.excluded;
-  if (p.bucket) return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
+  if (p.bucket) return bucket_value(sum, k);
   if (sum == 0.0f) return p.excluded;
-  return static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / k));
+  return sorted_value(sum, k);
 }
 
 void finish_user(const Pass& p, int64_t u, const uint32_t* tc, const uint32_t* ts) {
@@ -69,82 +111,249 @@ void finish_user(const Pass& p, int64_t u, const uint32_t* tc, const uint32_t* t
   }
 }
 
-// Counts and sums of vectors v0 .. v0+G-1 over rating positions first..last, stored
-// to tc and ts (lane-indexed).
+// Rating positions first..last in chunks whose 16-bit sums cannot overflow, each in
+// blocks whose byte sums cannot (terms of at most 16, or counts of 1).
+template <bool ones_only>
+constexpr uint32_t byte_block = ones_only ? 255 : 15;
+template <bool ones_only>
+constexpr uint32_t word_chunk = byte_block<ones_only> * (ones_only ? 256 : 272);
+
+// --- AVX-512: 64 lanes to a vector ----------------------------------------------------
+
+struct Lut512 {
+  __m512i square[6];  // per candidate rating y: x -> (x - y)^2, 0 -> 0
+};
+
 template <bool ones_only, int G>
-__attribute__((always_inline)) inline void tally_vectors(const Pass& p, uint32_t first,
-                                                         uint32_t last, int v0, uint32_t* tc,
-                                                         uint32_t* ts) {
+__attribute__((target("avx512bw"), always_inline)) inline void tally_512(
+    const Pass& p, const Lut512& lut, uint32_t first, uint32_t last, int v0, uint32_t* tc,
+    uint32_t* ts) {
+  uint32_t* oc = tc + v0 * 64;
+  uint32_t* os = ts + v0 * 64;
+  if (first > last) {
+    std::memset(oc, 0, sizeof(uint32_t) * 64 * G);
+    std::memset(os, 0, sizeof(uint32_t) * 64 * G);
+    return;
+  }
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
-  const uint8_t* base = p.table + v0 * vector_lanes;
-  v32w total_c[G] = {}, total_s[G] = {};
-  for (uint32_t start = first; start <= last; start += flush_every) {
-    const uint32_t stop = last - start >= flush_every ? start + flush_every - 1 : last;
-    v32s cnt[G] = {}, sm[G] = {};
-    for (uint32_t j = start; j <= stop; ++j) {
-      const uint8_t* row = base + static_cast<int64_t>(um[j]) * p.stride;
-      const int16_t y = us[j];
-      const int16_t t = static_cast<int16_t>(y != 1 ? p.miss : 0);
-      for (int g = 0; g < G; ++g) {
-        v32b raw;
-        std::memcpy(&raw, row + g * vector_lanes, vector_lanes);
-        const v32s x = __builtin_convertvector(raw, v32s);
+  const uint8_t* base = p.table + v0 * 64;
+  const __m512i one = _mm512_set1_epi8(1);
+  for (uint32_t start = first; start <= last; start += word_chunk<ones_only>) {
+    const uint32_t stop = last - start >= word_chunk<ones_only> ? start + word_chunk<ones_only> - 1 : last;
+    __m512i c16[2 * G], s16[2 * G];
+    for (int i = 0; i < 2 * G; ++i) c16[i] = s16[i] = _mm512_setzero_si512();
+    for (uint32_t b = start; b <= stop; b += byte_block<ones_only>) {
+      const uint32_t e = stop - b >= byte_block<ones_only> ? b + byte_block<ones_only> - 1 : stop;
+      __m512i c8[G], s8[G];
+      for (int g = 0; g < G; ++g) c8[g] = s8[g] = _mm512_setzero_si512();
+      for (uint32_t j = b; j <= e; ++j) {
+        const uint8_t* row = base + static_cast<int64_t>(um[j]) * p.stride;
         if (ones_only) {
-          cnt[g] += x;
-          sm[g] += x * t;
+          const __m512i other = _mm512_set1_epi8(us[j] != 1 ? -1 : 0);
+          for (int g = 0; g < G; ++g) {
+            const __m512i x = _mm512_loadu_si512(row + 64 * g);
+            c8[g] = _mm512_add_epi8(c8[g], x);
+            s8[g] = _mm512_add_epi8(s8[g], _mm512_and_si512(x, other));
+          }
         } else {
-          const v32s on = x != 0;  // -1 where the member rated the movie
-          const v32s d = x - y;
-          cnt[g] -= on;
-          sm[g] += (d * d) & on;
+          const __m512i square = lut.square[us[j]];
+          for (int g = 0; g < G; ++g) {
+            const __m512i x = _mm512_loadu_si512(row + 64 * g);
+            c8[g] = _mm512_add_epi8(c8[g], _mm512_min_epu8(x, one));
+            s8[g] = _mm512_add_epi8(s8[g], _mm512_shuffle_epi8(square, x));
+          }
         }
       }
+      for (int g = 0; g < G; ++g) {
+        c16[2 * g] = _mm512_add_epi16(c16[2 * g], _mm512_cvtepu8_epi16(_mm512_castsi512_si256(c8[g])));
+        c16[2 * g + 1] = _mm512_add_epi16(c16[2 * g + 1], _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(c8[g], 1)));
+        s16[2 * g] = _mm512_add_epi16(s16[2 * g], _mm512_cvtepu8_epi16(_mm512_castsi512_si256(s8[g])));
+        s16[2 * g + 1] = _mm512_add_epi16(s16[2 * g + 1], _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(s8[g], 1)));
+      }
     }
-    for (int g = 0; g < G; ++g) {
-      total_c[g] += __builtin_convertvector((v32u)cnt[g], v32w);
-      total_s[g] += __builtin_convertvector((v32u)sm[g], v32w);
+    for (int i = 0; i < 2 * G; ++i) {
+      const __m512i c_lo = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(c16[i]));
+      const __m512i c_hi = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(c16[i], 1));
+      const __m512i s_lo = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(s16[i]));
+      const __m512i s_hi = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(s16[i], 1));
+      uint32_t* c = oc + 32 * i;
+      uint32_t* s = os + 32 * i;
+      if (start == first) {
+        _mm512_storeu_si512(c, c_lo), _mm512_storeu_si512(c + 16, c_hi);
+        _mm512_storeu_si512(s, s_lo), _mm512_storeu_si512(s + 16, s_hi);
+      } else {
+        _mm512_storeu_si512(c, _mm512_add_epi32(_mm512_loadu_si512(c), c_lo));
+        _mm512_storeu_si512(c + 16, _mm512_add_epi32(_mm512_loadu_si512(c + 16), c_hi));
+        _mm512_storeu_si512(s, _mm512_add_epi32(_mm512_loadu_si512(s), s_lo));
+        _mm512_storeu_si512(s + 16, _mm512_add_epi32(_mm512_loadu_si512(s + 16), s_hi));
+      }
     }
-  }
-  for (int g = 0; g < G; ++g) {
-    std::memcpy(tc + (v0 + g) * vector_lanes, &total_c[g], sizeof(v32w));
-    std::memcpy(ts + (v0 + g) * vector_lanes, &total_s[g], sizeof(v32w));
   }
 }
-
-// Users first..last; G vectors at a time, as many as the registers hold.
-template <bool ones_only, int G>
-__attribute__((always_inline)) inline void users_body(const Pass& p, int64_t first, int64_t last,
-                                                      uint32_t* tc, uint32_t* ts) {
-  for (int64_t u = first; u <= last; ++u) {
-    const uint32_t a = p.lists.first(u), b = p.lists.last(u);
-    int v = 0;
-    for (; v + G <= p.vectors; v += G) tally_vectors<ones_only, G>(p, a, b, v, tc, ts);
-    for (; v < p.vectors; ++v) tally_vectors<ones_only, 1>(p, a, b, v, tc, ts);
-    finish_user(p, u, tc, ts);
-  }
-}
-
-using UsersFn = void (*)(const Pass&, int64_t, int64_t, uint32_t*, uint32_t*);
 
 template <bool ones_only>
 __attribute__((target("avx512bw"))) void users_avx512(const Pass& p, int64_t first, int64_t last,
                                                       uint32_t* tc, uint32_t* ts) {
-  users_body<ones_only, 4>(p, first, last, tc, ts);
+  Lut512 lut;
+  for (int y = 0; y <= 5; ++y) {
+    alignas(16) uint8_t t[16] = {};
+    for (int x = 1; x <= 5 && y > 0; ++x) t[x] = static_cast<uint8_t>((x - y) * (x - y));
+    lut.square[y] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+  }
+  const int vectors = static_cast<int>(p.stride / 64);
+  for (int64_t u = first; u <= last; ++u) {
+    const uint32_t a = p.lists.first(u), b = p.lists.last(u);
+    int v = 0;
+    for (; v + 4 <= vectors; v += 4) tally_512<ones_only, 4>(p, lut, a, b, v, tc, ts);
+    if (v + 2 <= vectors) tally_512<ones_only, 2>(p, lut, a, b, v, tc, ts), v += 2;
+    if (v < vectors) tally_512<ones_only, 1>(p, lut, a, b, v, tc, ts);
+    finish_user(p, u, tc, ts);
+  }
 }
+
+// --- AVX2: 32 lanes to a vector -------------------------------------------------------
+
+template <bool ones_only, int G>
+__attribute__((target("avx2"), always_inline)) inline void tally_256(
+    const Pass& p, const __m256i* square_lut, uint32_t first, uint32_t last, int v0,
+    uint32_t* tc, uint32_t* ts) {
+  uint32_t* oc = tc + v0 * 32;
+  uint32_t* os = ts + v0 * 32;
+  if (first > last) {
+    std::memset(oc, 0, sizeof(uint32_t) * 32 * G);
+    std::memset(os, 0, sizeof(uint32_t) * 32 * G);
+    return;
+  }
+  const uint16_t* um = p.lists.UMOVIE.data() - 1;
+  const uint8_t* us = p.lists.USTARS.data() - 1;
+  const uint8_t* base = p.table + v0 * 32;
+  const __m256i one = _mm256_set1_epi8(1);
+  for (uint32_t start = first; start <= last; start += word_chunk<ones_only>) {
+    const uint32_t stop = last - start >= word_chunk<ones_only> ? start + word_chunk<ones_only> - 1 : last;
+    __m256i c16[2 * G], s16[2 * G];
+    for (int i = 0; i < 2 * G; ++i) c16[i] = s16[i] = _mm256_setzero_si256();
+    for (uint32_t b = start; b <= stop; b += byte_block<ones_only>) {
+      const uint32_t e = stop - b >= byte_block<ones_only> ? b + byte_block<ones_only> - 1 : stop;
+      __m256i c8[G], s8[G];
+      for (int g = 0; g < G; ++g) c8[g] = s8[g] = _mm256_setzero_si256();
+      for (uint32_t j = b; j <= e; ++j) {
+        const uint8_t* row = base + static_cast<int64_t>(um[j]) * p.stride;
+        if (ones_only) {
+          const __m256i other = _mm256_set1_epi8(us[j] != 1 ? -1 : 0);
+          for (int g = 0; g < G; ++g) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * g));
+            c8[g] = _mm256_add_epi8(c8[g], x);
+            s8[g] = _mm256_add_epi8(s8[g], _mm256_and_si256(x, other));
+          }
+        } else {
+          const __m256i square = square_lut[us[j]];
+          for (int g = 0; g < G; ++g) {
+            const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * g));
+            c8[g] = _mm256_add_epi8(c8[g], _mm256_min_epu8(x, one));
+            s8[g] = _mm256_add_epi8(s8[g], _mm256_shuffle_epi8(square, x));
+          }
+        }
+      }
+      for (int g = 0; g < G; ++g) {
+        c16[2 * g] = _mm256_add_epi16(c16[2 * g], _mm256_cvtepu8_epi16(_mm256_castsi256_si128(c8[g])));
+        c16[2 * g + 1] = _mm256_add_epi16(c16[2 * g + 1], _mm256_cvtepu8_epi16(_mm256_extracti128_si256(c8[g], 1)));
+        s16[2 * g] = _mm256_add_epi16(s16[2 * g], _mm256_cvtepu8_epi16(_mm256_castsi256_si128(s8[g])));
+        s16[2 * g + 1] = _mm256_add_epi16(s16[2 * g + 1], _mm256_cvtepu8_epi16(_mm256_extracti128_si256(s8[g], 1)));
+      }
+    }
+    for (int i = 0; i < 2 * G; ++i) {
+      const __m256i c_lo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(c16[i]));
+      const __m256i c_hi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(c16[i], 1));
+      const __m256i s_lo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(s16[i]));
+      const __m256i s_hi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(s16[i], 1));
+      __m256i* c = reinterpret_cast<__m256i*>(oc + 16 * i);
+      __m256i* s = reinterpret_cast<__m256i*>(os + 16 * i);
+      if (start == first) {
+        _mm256_storeu_si256(c, c_lo), _mm256_storeu_si256(c + 1, c_hi);
+        _mm256_storeu_si256(s, s_lo), _mm256_storeu_si256(s + 1, s_hi);
+      } else {
+        _mm256_storeu_si256(c, _mm256_add_epi32(_mm256_loadu_si256(c), c_lo));
+        _mm256_storeu_si256(c + 1, _mm256_add_epi32(_mm256_loadu_si256(c + 1), c_hi));
+        _mm256_storeu_si256(s, _mm256_add_epi32(_mm256_loadu_si256(s), s_lo));
+        _mm256_storeu_si256(s + 1, _mm256_add_epi32(_mm256_loadu_si256(s + 1), s_hi));
+      }
+    }
+  }
+}
+
 template <bool ones_only>
 __attribute__((target("avx2"))) void users_avx2(const Pass& p, int64_t first, int64_t last,
                                                 uint32_t* tc, uint32_t* ts) {
-  users_body<ones_only, 2>(p, first, last, tc, ts);
-}
-template <bool ones_only>
-void users_plain(const Pass& p, int64_t first, int64_t last, uint32_t* tc, uint32_t* ts) {
-  users_body<ones_only, 1>(p, first, last, tc, ts);
+  __m256i square[6];
+  for (int y = 0; y <= 5; ++y) {
+    alignas(16) uint8_t t[16] = {};
+    for (int x = 1; x <= 5 && y > 0; ++x) t[x] = static_cast<uint8_t>((x - y) * (x - y));
+    square[y] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+  }
+  const int vectors = static_cast<int>(p.stride / 32);
+  for (int64_t u = first; u <= last; ++u) {
+    const uint32_t a = p.lists.first(u), b = p.lists.last(u);
+    for (int v = 0; v < vectors; v += 2) tally_256<ones_only, 2>(p, square, a, b, v, tc, ts);
+    finish_user(p, u, tc, ts);
+  }
 }
 
+// --- any x86-64: 16-bit sums, 16 lanes to a vector ------------------------------------
+
+typedef uint8_t v16b __attribute__((vector_size(16)));
+typedef int16_t v16s __attribute__((vector_size(32)));
+constexpr uint32_t plain_chunk = 2048;  // 16-bit sums hold 2048 terms of at most 16
+
+template <bool ones_only>
+void tally_plain(const Pass& p, uint32_t first, uint32_t last, int v0, uint32_t* tc,
+                 uint32_t* ts) {
+  const uint16_t* um = p.lists.UMOVIE.data() - 1;
+  const uint8_t* us = p.lists.USTARS.data() - 1;
+  const uint8_t* base = p.table + v0 * 16;
+  for (int q = 0; q < 16; ++q) tc[v0 * 16 + q] = ts[v0 * 16 + q] = 0;
+  for (uint32_t start = first; start <= last; start += plain_chunk) {
+    const uint32_t stop = last - start >= plain_chunk ? start + plain_chunk - 1 : last;
+    v16s cnt = {}, sm = {};
+    for (uint32_t j = start; j <= stop; ++j) {
+      v16b raw;
+      std::memcpy(&raw, base + static_cast<int64_t>(um[j]) * p.stride, 16);
+      const v16s x = __builtin_convertvector(raw, v16s);
+      const int16_t y = us[j];
+      const int16_t other = y != 1 ? 1 : 0;
+      if (ones_only) {
+        cnt += x;
+        sm += x * other;
+      } else {
+        const v16s on = x != 0;  // -1 where the member rated the movie
+        const v16s d = x - y;
+        cnt -= on;
+        sm += (d * d) & on;
+      }
+    }
+    for (int q = 0; q < 16; ++q)
+      tc[v0 * 16 + q] += static_cast<uint16_t>(cnt[q]), ts[v0 * 16 + q] += static_cast<uint16_t>(sm[q]);
+  }
+}
+
+template <bool ones_only>
+void users_plain(const Pass& p, int64_t first, int64_t last, uint32_t* tc, uint32_t* ts) {
+  const int vectors = static_cast<int>(p.stride / 16);
+  for (int64_t u = first; u <= last; ++u) {
+    for (int v = 0; v < vectors; ++v) tally_plain<ones_only>(p, p.lists.first(u), p.lists.last(u), v, tc, ts);
+    finish_user(p, u, tc, ts);
+  }
+}
+
+// --- the pass -------------------------------------------------------------------------
+
+using UsersFn = void (*)(const Pass&, int64_t, int64_t, uint32_t*, uint32_t*);
+
 UsersFn users_kernel(bool ones_only, LaneKernel kernel) {
-  if (kernel == LaneKernel::best && __builtin_cpu_supports("avx512bw")) kernel = LaneKernel::avx512;
-  if (kernel == LaneKernel::best && __builtin_cpu_supports("avx2")) kernel = LaneKernel::avx2;
+  if (kernel == LaneKernel::best)
+    kernel = __builtin_cpu_supports("avx512bw") ? LaneKernel::avx512
+             : __builtin_cpu_supports("avx2")   ? LaneKernel::avx2
+                                                : LaneKernel::plain;
   switch (kernel) {
     case LaneKernel::avx512:
       return ones_only ? users_avx512<true> : users_avx512<false>;
@@ -162,7 +371,7 @@ std::vector<int> fill_table(const RatingLists& lists, bool ones_only,
   std::vector<int> offset(batch.size());
   int lanes = 0;
   for (std::size_t b = 0; b < batch.size(); ++b) offset[b] = lanes, lanes += batch[b].s;
-  stride = (lanes + vector_lanes - 1) / vector_lanes * vector_lanes;
+  stride = (lanes + table_align - 1) / table_align * table_align;
   table.assign(static_cast<std::size_t>(lists.NMOVIES + 1) * stride, 0);
   for (std::size_t b = 0; b < batch.size(); ++b)
     for (int q = 0; q < batch[b].s; ++q) {
@@ -174,6 +383,18 @@ std::vector<int> fill_table(const RatingLists& lists, bool ones_only,
       }
     }
   return offset;
+}
+
+void fill_rms(LaneScratch& scratch, bool ones_only, uint32_t miss) {
+  const int key = ones_only ? static_cast<int>(miss) : 0;
+  if (!scratch.rms.empty() && scratch.rms_key == key) return;
+  scratch.rms_key = key;
+  const uint32_t rows = ones_only ? rms_n_ones : rms_n_all;
+  scratch.rms.assign(rms_row(ones_only, rows), 0);
+  for (uint32_t n = 1; n < rows; ++n)
+    for (uint32_t t = 0; t <= (ones_only ? n : 16 * n); ++t)
+      scratch.rms[rms_row(ones_only, n) + t] =
+          static_cast<uint16_t>(rms_thousand(ones_only ? miss * t : t, n));
 }
 
 }  // namespace
@@ -193,25 +414,14 @@ void sample_distances(const RatingLists& lists, DistanceRule rule, GrowVariant v
                       const std::vector<SampleLanes>& batch, LaneScratch& scratch,
                       LaneKernel kernel) {
   if (batch.empty()) return;
-  if (scratch.rms.empty()) {
-    scratch.rms.assign(static_cast<std::size_t>(rms_n) * rms_sum, 0);
-    for (uint32_t n = 1; n < rms_n; ++n)
-      for (uint32_t v = 0; v < rms_sum; ++v)
-        scratch.rms[n * rms_sum + v] = static_cast<uint16_t>(rms_thousand(v, n));
-  }
   const bool ones_only = rule != DistanceRule::all_sq;
+  const uint32_t miss = rule == DistanceRule::ones_25 ? 25 : 1;
+  fill_rms(scratch, ones_only, miss);
   int64_t stride = 0;
   std::vector<int> offset = fill_table(lists, ones_only, batch, stride, scratch.table);
-  const Pass p{lists,
-               batch,
-               std::move(offset),
-               scratch.table.data(),
-               stride,
-               static_cast<int>(stride / vector_lanes),
-               scratch.rms.data(),
-               excluded_value(variant),
-               variant == GrowVariant::bucket,
-               static_cast<int16_t>(rule == DistanceRule::ones_25 ? 25 : 1)};
+  const Pass p{lists,  batch,     std::move(offset), scratch.table.data(),   stride,
+               ones_only, miss,    scratch.rms.data(), excluded_value(variant),
+               variant == GrowVariant::bucket};
   const UsersFn users = users_kernel(ones_only, kernel);
   std::vector<std::vector<uint32_t>> lanes(rl::worker_count());
   rl::parallel_for(1, lists.NUSERS, users_per_chunk, [&](int64_t a, int64_t b, int worker) {

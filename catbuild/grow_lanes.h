@@ -29,6 +29,7 @@ struct SampleLanes {
 // Scratch of the distance passes, kept from step to step.
 struct LaneScratch {
   std::vector<uint16_t> rms;    // rms_thousand of small counts and sums
+  int rms_key = -1;            // the rule the table was made for
   std::vector<uint8_t> table;   // per movie, the sampled members' ratings side by side
 };
 

@@ -191,9 +191,10 @@ TEST(Thresholds, Schedules) {
 }
 
 // All users against all categories at once equals the pairwise score, for every rule,
-// both category counts and a user whose list is long enough to empty the 16-bit sums.
+// both category counts and a user whose list is long enough to empty the 16-bit sums
+// (3900 ratings: more than 257 blocks of 15).
 TEST(FastRoutes, AllCategoryScoresEqualPairwiseScores) {
-  auto r = fx::random_ratings(11, 60, 2600, 1, 40, 2500);
+  auto r = fx::random_ratings(11, 60, 4000, 1, 40, 3900);
   auto lists = fx::lists(r);
   const int32_t NMOVIES = lists.NMOVIES, NUSERS = lists.NUSERS;
   std::mt19937_64 g(3);
@@ -229,7 +230,7 @@ TEST(FastRoutes, AllCategoryScoresEqualPairwiseScores) {
 // sizes side by side (more than one vector of lanes), each instruction set the machine
 // runs, and users long enough to empty the 16-bit sums.
 TEST(FastRoutes, SampleDistancesEqualLiteralMerges) {
-  auto r = fx::random_ratings(5, 300, 2300, 0, 30, 2200);
+  auto r = fx::random_ratings(5, 300, 4300, 0, 30, 4200);
   auto lists = fx::lists(r);
   const int32_t NUSERS = lists.NUSERS;
   std::mt19937_64 g(9);
