@@ -53,22 +53,13 @@ struct Pass {
 
 // --- the value a user is ranked by ----------------------------------------------------
 
-// (float) sqrt((sum - 1) / k), as computed with a 64-bit mantissa. The double route is
-// within 2^-51 of the exact root and the extended one within 2^-62, so both round to
-// the same float unless the root lies within 2^-40 of a rounding boundary.
-float sorted_value(float sum, int32_t k) {
-  const double r = std::sqrt((static_cast<double>(sum) - 1) / k);
-  const float f = static_cast<float>(r);
-  const double next = r > f ? std::nextafter(f, INFINITY) : std::nextafter(f, -INFINITY);
-  if (std::fabs(r - (static_cast<double>(f) + next) / 2) > r * 0x1p-40) return f;
-  return static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / k));
-}
-
-// floor(sqrt(sum / k)), as computed with a 64-bit mantissa (the same argument).
+// floor(sqrt(sum / k)), as computed with a 64-bit mantissa: the double route is
+// within 2^-51 of the exact root and the extended one within 2^-62, so both floors
+// agree unless the root lies within 2^-40 of a whole number.
 float bucket_value(float sum, int32_t k) {
   const double r = std::sqrt(static_cast<double>(sum) / k);
-  const double whole = std::floor(r);
-  if (r - whole > r * 0x1p-40 && whole + 1 - r > r * 0x1p-40) return static_cast<float>(whole);
+  const double low = std::floor(r * (1 - 0x1p-40)), high = std::floor(r * (1 + 0x1p-40));
+  if (low == high) return static_cast<float>(low);
   return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
 }
 
@@ -99,7 +90,7 @@ float ranked_value(const Pass& p, int s, const uint32_t* tc, const uint32_t* ts)
   if (k == 0) return p.excluded;
   if (p.bucket) return bucket_value(sum, k);
   if (sum == 0.0f) return p.excluded;
-  return sorted_value(sum, k);
+  return single_root(static_cast<double>(sum) - 1, static_cast<uint32_t>(k));
 }
 
 void finish_user(const Pass& p, int64_t u, const uint32_t* tc, const uint32_t* ts) {

@@ -6,10 +6,22 @@
 
 namespace cb {
 
+float single_root(double numerator, uint32_t n) {
+  // The root in double precision is within 2^-51 of the exact one, the extended one
+  // within 2^-62: both round to the same float unless the root lies within 2^-40 of
+  // a rounding boundary (then the two ends of that margin round apart), where the
+  // extended route decides.
+  const double r = std::sqrt(numerator / n);
+  const float low = static_cast<float>(r * (1 - 0x1p-40)), high = static_cast<float>(r * (1 + 0x1p-40));
+  if (low == high) return low;
+  return static_cast<float>(std::sqrt(static_cast<long double>(numerator) / n));
+}
+
 int32_t rms_thousand(uint32_t sum, uint32_t n) {
-  float s = static_cast<float>(std::sqrt(static_cast<long double>(sum) / n));
-  // Through a 64-bit integer whose low 32 bits are the result.
-  return static_cast<int32_t>(static_cast<uint32_t>(rl::round_to_int64(1000.0L * s)));
+  // 1000 x a float is exact in double precision; through a 64-bit integer whose low
+  // 32 bits are the result.
+  const float s = single_root(sum, n);
+  return static_cast<int32_t>(static_cast<uint32_t>(rl::round_to_int64(1000.0 * s)));
 }
 
 int32_t member_distance(const RatingLists& lists, DistanceRule rule, int32_t a, int32_t b) {

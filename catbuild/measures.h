@@ -7,6 +7,9 @@
 
 namespace cb {
 
+// The square root of numerator / n (numerator a whole number below 2^53), computed
+// with a 64-bit mantissa and rounded to single precision.
+float single_root(double numerator, uint32_t n);
 // 1000 x the single-precision root of sum / n, rounded (ties to even).
 int32_t rms_thousand(uint32_t sum, uint32_t n);
 

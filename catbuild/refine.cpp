@@ -91,7 +91,7 @@ void round_lines(int it, const RoundState& round) {
   rl::text_item(0, "       ", rl::line_end);
 }
 
-void run_round(Builder& b, int it) {
+void run_round(Builder& b, const MovieBlocks& blocks, int it) {
   const Config& cfg = b.cfg;
   Model& model = b.model;
   RoundState& round = b.round;
@@ -101,7 +101,7 @@ void run_round(Builder& b, int it) {
   if (cfg.round_scoring == RoundScoring::score_before) {
     std::vector<int32_t> rows(model.NCAT + 1);
     for (int32_t c = 1; c <= model.NCAT; ++c) rows[c] = model.FILL(c);
-    score_bins_all(b.lists, model, MemberWeight::one, round.PREVTWICE, cfg.mincount1, rows);
+    score_bins_all(b.lists, blocks, model, MemberWeight::one, round.PREVTWICE, cfg.mincount1, rows);
   }
   score_all_users(b.lists, model.NCAT, cfg.score, model.BINSCORE.data(), model.USERSCORE.data());
   category_progress(cfg, model.NCAT);
@@ -110,7 +110,7 @@ void run_round(Builder& b, int it) {
   assign_users(cfg.limit, model, round);
   if (cfg.round_scoring == RoundScoring::rescore_after) {
     for (int32_t c = 1; c <= model.NCAT; ++c) model.FILL(c) = model.NSLOT;
-    score_bins_all(b.lists, model, cfg.weight, round.PREVTWICE, cfg.mincount1,
+    score_bins_all(b.lists, blocks, model, cfg.weight, round.PREVTWICE, cfg.mincount1,
                    std::vector<int32_t>(model.NCAT + 1, model.NSLOT));
   }
   if (cfg.round_scoring == RoundScoring::set_to_one)
@@ -156,13 +156,14 @@ void round_thresholds(const Config& cfg, int it, RoundState& round) {
 void run_refinement(Builder& b) {
   start_model(b);
   obtain_members(b);
+  const MovieBlocks blocks(b.lists, b.model.NCAT);
   if (b.cfg.initial_scoring)
-    score_bins_all(b.lists, b.model, MemberWeight::one, 0, b.cfg.mincount0,
+    score_bins_all(b.lists, blocks, b.model, MemberWeight::one, 0, b.cfg.mincount0,
                    std::vector<int32_t>(b.model.NCAT + 1, b.model.NSLOT));
   resize_for_rounds(b);
   b.round.T = b.cfg.threshold_start;
   b.round.D = 0;
-  for (int it = 1; it <= b.cfg.rounds; ++it) run_round(b, it);
+  for (int it = 1; it <= b.cfg.rounds; ++it) run_round(b, blocks, it);
   write_results(b);
 }
 

@@ -146,10 +146,11 @@ TEST(ScoreBins, TiesCarryOverAndWeights) {
   model.MEMBERS(2, 1) = 12;
   model.BINSCORE(1, 2) = 3;
   const auto one = cb::MemberWeight::one;
-  cb::score_bins(lists, model, 1, one, 0, 2, 11);
+  const cb::MovieBlocks blocks(lists, 32);
+  cb::score_bins(lists, blocks, model, 1, one, 0, 2, 11);
   EXPECT_EQ(model.BINSCORE(1, 1), 1);
   EXPECT_EQ(model.BINSCORE(1, 2), 3);
-  cb::score_bins(lists, model, 2, one, 0, 2, 11);
+  cb::score_bins(lists, blocks, model, 2, one, 0, 2, 11);
   EXPECT_EQ(model.BINSCORE(2, 2), 5);
   // catbuild_4's member weight.
   EXPECT_EQ(cb::member_weight(cb::configuration(4).weight, 0, 0), 3906);

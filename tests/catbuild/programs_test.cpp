@@ -68,6 +68,16 @@ TEST(Programs, RefinementConfigurationsMatchReference) {
   check_run("catbuild_7", r, fx::random_members(5, 32 * quarter, 400), 0);
 }
 
+// Enough movies that the tallies go through several blocks of movies (a block holds
+// 1560 movies with 32 categories, 780 with 64).
+TEST(Programs, RefinementOverManyMoviesMatchesReference) {
+  auto r = fx::random_ratings(28, 400, 3200, 20, 120);
+  const int32_t quarter = 100;
+  check_run("catbuild_3", r, fx::random_members(11, 64 * quarter, 400), 0);
+  check_run("catbuild_4", r, fx::random_members(12, 32 * quarter, 400), 0);
+  check_run("catbuild_6", r, fx::random_members(13, 32 * 1000, 400), 0);
+}
+
 TEST(Programs, MeanConfigurationsMatchReference) {
   auto r = fx::random_ratings(22, 400, 40, 3, 25);
   check_run("catbuild_1", r, fx::random_members(6, 32 * 100, 400), 0);
