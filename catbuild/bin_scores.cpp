@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert.h"
+#include "kernels.h"
 #include "parallel.h"
 
 namespace cb {
@@ -19,7 +20,7 @@ namespace {
 typedef uint32_t v16u __attribute__((vector_size(64)));
 typedef uint8_t v32b __attribute__((vector_size(32)));
 constexpr std::size_t block_bytes = std::size_t{1} << 20;  // the tallies of a block
-constexpr int32_t ahead = 8;  // users fetched ahead
+constexpr std::size_t ahead = 8;  // users fetched ahead
 
 // Every listed slot as a membership of its user: user u's are entries
 // first[u]..first[u+1]-1, each a category (0-based) and the member's weight there.
@@ -27,6 +28,7 @@ struct Memberships {
   std::vector<int32_t> first;  // [1..NUSERS+1]
   std::vector<uint8_t> cat;
   std::vector<uint32_t> weight;
+  std::vector<int32_t> users;  // the users with a membership, ascending
 };
 
 Memberships memberships(const Model& model, int32_t nusers, MemberWeight weight,
@@ -56,7 +58,10 @@ Memberships memberships(const Model& model, int32_t nusers, MemberWeight weight,
   for (int32_t c = 1; c <= ncat; ++c)
     for (int32_t i = 1; i <= rows[c]; ++i)
       if (const int32_t u = model.MEMBERS(c, i); u != 0) ++ms.first[u + 1];
-  for (int32_t u = 1; u <= nusers; ++u) ms.first[u + 1] += ms.first[u];
+  for (int32_t u = 1; u <= nusers; ++u) {
+    if (ms.first[u + 1] > 0) ms.users.push_back(u);
+    ms.first[u + 1] += ms.first[u];
+  }
   ms.cat.resize(ms.first[nusers + 1]);
   ms.weight.resize(ms.first[nusers + 1]);
   std::vector<int32_t> next(ms.first.begin(), ms.first.end());
@@ -101,18 +106,20 @@ __attribute__((always_inline)) inline void tally_block(const BlockPass& p, int32
   const uint8_t* us = p.lists.USTARS.data() - 1;
   alignas(64) uint32_t w[256];
   alignas(64) uint8_t occurs[256];
-  const std::size_t cuts = p.blocks.blocks + 1;
-  for (int32_t u = 1; u <= p.lists.NUSERS; ++u) {
-    if (u + ahead <= p.lists.NUSERS) {
+  const uint16_t* enter = p.blocks.cut.data() + static_cast<std::size_t>(b) * p.lists.NUSERS - 1;
+  const uint16_t* leave = enter + p.lists.NUSERS;
+  const std::size_t members = p.ms.users.size();
+  for (std::size_t i = 0; i < members; ++i) {
+    const int32_t u = p.ms.users[i];
+    if (i + ahead < members) {
       // The list part of a user further on is fetched while this one is added.
-      const uint32_t later = p.lists.first(u + ahead) + p.blocks.cut[(u + ahead - 1) * cuts + b];
-      __builtin_prefetch(um + later);
-      __builtin_prefetch(us + later);
+      const int32_t later = p.ms.users[i + ahead];
+      const uint32_t at = p.lists.first(later) + enter[later];
+      __builtin_prefetch(um + at);
+      __builtin_prefetch(us + at);
     }
     const int32_t k0 = p.ms.first[u], k1 = p.ms.first[u + 1];
-    if (k0 == k1) continue;
-    const uint16_t* cut = p.blocks.cut.data() + static_cast<std::size_t>(u - 1) * cuts;
-    const uint32_t j0 = p.lists.first(u) + cut[b], j1 = p.lists.first(u) + cut[b + 1];
+    const uint32_t j0 = p.lists.first(u) + enter[u], j1 = p.lists.first(u) + leave[u];
     if (j0 == j1) continue;
     std::fill_n(w, nc, 0u);
     std::fill_n(occurs, nc, 0);
@@ -178,9 +185,14 @@ void tally_block_plain(const BlockPass& p, int32_t b, uint32_t* hist, uint8_t* c
 
 template <int NC>
 BlockFn block_kernel() {
-  if (__builtin_cpu_supports("avx512bw")) return tally_block_avx512<NC>;
-  if (__builtin_cpu_supports("avx2")) return tally_block_avx2<NC>;
-  return tally_block_plain<NC>;
+  switch (chosen(Kernel::best)) {
+    case Kernel::avx512:
+      return tally_block_avx512<NC>;
+    case Kernel::avx2:
+      return tally_block_avx2<NC>;
+    default:
+      return tally_block_plain<NC>;
+  }
 }
 
 // The tallies of every category: the blocks in parallel.
@@ -230,13 +242,12 @@ MovieBlocks::MovieBlocks(const RatingLists& lists, int32_t ncat) {
   blocks = std::max<int32_t>(1, (lists.NMOVIES + per_block - 1) / per_block);
   cut.resize(static_cast<std::size_t>(lists.NUSERS) * (blocks + 1));
   for (int32_t u = 1; u <= lists.NUSERS; ++u) {
-    uint16_t* c = cut.data() + static_cast<std::size_t>(u - 1) * (blocks + 1);
     const uint32_t first = lists.first(u), last = lists.last(u);
     uint32_t j = first;
     for (int32_t b = 0; b <= blocks; ++b) {
       const int64_t start = 1 + static_cast<int64_t>(b) * per_block;  // first movie of block b
       while (j <= last && lists.UMOVIE(j) < start) ++j;
-      c[b] = static_cast<uint16_t>(j - first);
+      cut[static_cast<std::size_t>(b) * lists.NUSERS + (u - 1)] = static_cast<uint16_t>(j - first);
     }
   }
 }

@@ -19,7 +19,7 @@ struct MovieBlocks {
   MovieBlocks(const RatingLists& lists, int32_t ncat);
   int32_t per_block = 0;      // movies of a block
   int32_t blocks = 0;
-  std::vector<uint16_t> cut;  // (u-1) * (blocks+1) + b: ratings of user u before block b
+  std::vector<uint16_t> cut;  // b * NUSERS + (u-1): ratings of user u before block b
 };
 
 // Row c of BINSCORE from slots 1..rows of category c: a movie whose member count,

@@ -340,15 +340,11 @@ void users_plain(const Pass& p, int64_t first, int64_t last, uint32_t* tc, uint3
 
 using UsersFn = void (*)(const Pass&, int64_t, int64_t, uint32_t*, uint32_t*);
 
-UsersFn users_kernel(bool ones_only, LaneKernel kernel) {
-  if (kernel == LaneKernel::best)
-    kernel = __builtin_cpu_supports("avx512bw") ? LaneKernel::avx512
-             : __builtin_cpu_supports("avx2")   ? LaneKernel::avx2
-                                                : LaneKernel::plain;
-  switch (kernel) {
-    case LaneKernel::avx512:
+UsersFn users_kernel(bool ones_only, Kernel kernel) {
+  switch (chosen(kernel)) {
+    case Kernel::avx512:
       return ones_only ? users_avx512<true> : users_avx512<false>;
-    case LaneKernel::avx2:
+    case Kernel::avx2:
       return ones_only ? users_avx2<true> : users_avx2<false>;
     default:
       return ones_only ? users_plain<true> : users_plain<false>;
@@ -390,20 +386,9 @@ void fill_rms(LaneScratch& scratch, bool ones_only, uint32_t miss) {
 
 }  // namespace
 
-bool lane_kernel_runs(LaneKernel kernel) {
-  switch (kernel) {
-    case LaneKernel::avx512:
-      return __builtin_cpu_supports("avx512bw");
-    case LaneKernel::avx2:
-      return __builtin_cpu_supports("avx2");
-    default:
-      return true;
-  }
-}
-
 void sample_distances(const RatingLists& lists, DistanceRule rule, GrowVariant variant,
                       const std::vector<SampleLanes>& batch, LaneScratch& scratch,
-                      LaneKernel kernel) {
+                      Kernel kernel) {
   if (batch.empty()) return;
   const bool ones_only = rule != DistanceRule::all_sq;
   const uint32_t miss = rule == DistanceRule::ones_25 ? 25 : 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder.h"
+#include "kernels.h"
 
 namespace cb {
 
@@ -33,17 +34,12 @@ struct LaneScratch {
   std::vector<uint8_t> table;   // per movie, the sampled members' ratings side by side
 };
 
-// The instruction set of the pass: the best one the machine runs, or a narrower one
-// (tests compare them).
-enum class LaneKernel { best, avx512, avx2, plain };
-bool lane_kernel_runs(LaneKernel kernel);
-
 // For every sample of the batch, dist[u] of every user u: the root mean square of the
 // member distances as the variant computes it (sample order, single precision), or
 // excluded_value for an excluded user, one who shares no movie with the sample, or
 // (sorted variant) one whose distances are all 0. Each value equals the pairwise route.
 void sample_distances(const RatingLists& lists, DistanceRule rule, GrowVariant variant,
                       const std::vector<SampleLanes>& batch, LaneScratch& scratch,
-                      LaneKernel kernel = LaneKernel::best);
+                      Kernel kernel = Kernel::best);
 
 }  // namespace cb

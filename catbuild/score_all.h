@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "builder.h"
+#include "kernels.h"
 
 namespace cb {
 
@@ -11,6 +12,6 @@ namespace cb {
 // from per-category movie values vals[(c-1) * NMOVIES + (m-1)] (0..5, the layout of
 // BINSCORE).
 void score_all_users(const RatingLists& lists, int32_t ncat, ScoreRule rule,
-                     const uint8_t* vals, int32_t* out);
+                     const uint8_t* vals, int32_t* out, Kernel kernel = Kernel::best);
 
 }  // namespace cb

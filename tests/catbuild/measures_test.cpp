@@ -192,7 +192,8 @@ TEST(Thresholds, Schedules) {
 }
 
 // All users against all categories at once equals the pairwise score, for every rule,
-// both category counts and a user whose list is long enough to empty the 16-bit sums
+// both category counts, each instruction set the machine runs and a user whose list is
+// long enough to empty the 16-bit sums
 // (3900 ratings: more than 257 blocks of 15).
 TEST(FastRoutes, AllCategoryScoresEqualPairwiseScores) {
   auto r = fx::random_ratings(11, 60, 4000, 1, 40, 3900);
@@ -217,12 +218,15 @@ TEST(FastRoutes, AllCategoryScoresEqualPairwiseScores) {
       for (int c = 1; c <= ncat; ++c)
         for (int m = 1; m <= NMOVIES; ++m)
           vals[(c - 1) * NMOVIES + m - 1] = static_cast<uint8_t>(cb::category_value(model, rule, c, m));
-      std::vector<int32_t> out(static_cast<std::size_t>(NUSERS) * ncat);
-      cb::score_all_users(lists, ncat, rule, vals.data(), out.data());
-      for (int u = 1; u <= NUSERS; ++u)
-        for (int c = 1; c <= ncat; ++c)
-          ASSERT_EQ(out[(u - 1) * ncat + c - 1], cb::category_score(lists, model, rule, u, c))
-              << k->name << " " << u << " " << c;
+      for (auto kernel : {cb::Kernel::avx512, cb::Kernel::avx2, cb::Kernel::plain}) {
+        if (!cb::kernel_runs(kernel)) continue;
+        std::vector<int32_t> out(static_cast<std::size_t>(NUSERS) * ncat);
+        cb::score_all_users(lists, ncat, rule, vals.data(), out.data(), kernel);
+        for (int u = 1; u <= NUSERS; ++u)
+          for (int c = 1; c <= ncat; ++c)
+            ASSERT_EQ(out[(u - 1) * ncat + c - 1], cb::category_score(lists, model, rule, u, c))
+                << k->name << " " << u << " " << c << " kernel " << static_cast<int>(kernel);
+      }
     }
 }
 
@@ -236,9 +240,8 @@ TEST(FastRoutes, SampleDistancesEqualLiteralMerges) {
   const int32_t NUSERS = lists.NUSERS;
   std::mt19937_64 g(9);
   cb::LaneScratch scratch;
-  for (auto kernel : {cb::LaneKernel::best, cb::LaneKernel::avx512, cb::LaneKernel::avx2,
-                      cb::LaneKernel::plain}) {
-    if (!cb::lane_kernel_runs(kernel)) continue;
+  for (auto kernel : {cb::Kernel::avx512, cb::Kernel::avx2, cb::Kernel::plain}) {
+    if (!cb::kernel_runs(kernel)) continue;
     for (int number : {3, 4, 5}) {
       const cb::Config& cfg = cb::configuration(number);
       const int sizes[] = {1, 5, 12, 12, 3, 12, 7};
