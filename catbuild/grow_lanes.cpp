@@ -18,6 +18,7 @@
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,7 +29,7 @@ namespace cb {
 
 namespace {
 
-constexpr int table_align = 64;         // a table row is a whole number of 64 lanes
+constexpr int group_lanes = 64;  // lanes of a group's table row
 // Lane distances of small common counts are looked up: rms_thousand for counts n
 // below rms_n and units t (the sum, at most 16 n; or the count of terms, at most n),
 // stored row after row (n = 0, 1, ...), each row as long as t can be.
@@ -37,13 +38,22 @@ constexpr uint32_t rms_row(bool ones_only, uint32_t n) {
   return ones_only ? n * (n + 1) / 2 : 8 * n * (n - 1) + n;
 }
 constexpr int64_t users_per_chunk = 2048;
+// Users taken through every group before the next ones: their lists stay in the cache
+// while each group's table is read.
+constexpr int64_t users_per_turn = 512;
+
+// Consecutive samples whose lanes fit one row of 64; their own movie-major table, so
+// the table a turn reads stays small.
+struct LaneGroup {
+  std::size_t first = 0, last = 0;  // samples first..last of the batch
+  const uint8_t* table = nullptr;   // [m * 64 + lane]
+};
 
 struct Pass {
   const RatingLists& lists;
   const std::vector<SampleLanes>& batch;
-  std::vector<int> offset;  // first lane of each sample
-  const uint8_t* table;
-  int64_t stride;           // lanes (bytes) of a movie's row
+  std::vector<int> offset;  // first lane of each sample within its group
+  std::vector<LaneGroup> groups;
   bool ones_only;
   uint32_t miss;            // term of a candidate rating other than 1 (one-star rules)
   const uint16_t* rms;      // rms_thousand(sum, n) at rms_row(n) + t
@@ -60,6 +70,9 @@ float bucket_value(float sum, int32_t k) {
   const double r = std::sqrt(static_cast<double>(sum) / k);
   const double low = std::floor(r * (1 - 0x1p-40)), high = std::floor(r * (1 + 0x1p-40));
   if (low == high) return static_cast<float>(low);
+  // Near a whole number (often: every sampled member at the same distance): the root
+  // is that number exactly when sum / k is its square.
+  if (high * high * k == static_cast<double>(sum)) return static_cast<float>(high);
   return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
 }
 
@@ -73,28 +86,33 @@ int32_t lane_distance(const Pass& p, uint32_t n, uint32_t t) {
 }
 
 float ranked_value(const Pass& p, int s, const uint32_t* tc, const uint32_t* ts) {
-  float sum = 0.0f;
+  int32_t d[sample_limit];
   int32_t k = 0;
+  int64_t total = 0;
   for (int q = 0; q < s; ++q) {
     if (tc[q] == 0) continue;
-    const int32_t d = lane_distance(p, tc[q], ts[q]);
-    // The product as a 32-bit integer, the addition rounded to single precision: a
-    // float addition when the square is a float itself (below 2^24, or even).
-    const int32_t dd = d * d;
-    if (dd < (1 << 24) || (dd & 1) == 0)
-      sum += static_cast<float>(dd);
-    else
-      sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(dd));
+    d[k] = lane_distance(p, tc[q], ts[q]);
+    total += static_cast<int64_t>(d[k]) * d[k];
     ++k;
   }
   if (k == 0) return p.excluded;
+  // The squares (each a 32-bit product) added in sample order, each addition rounded to
+  // single precision: below 2^24 every partial sum is a whole float, so the sum is the
+  // exact one.
+  float sum = static_cast<float>(total);
+  if (total >= (1 << 24)) {
+    sum = 0.0f;
+    for (int q = 0; q < k; ++q)
+      sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d[q] * d[q]));
+  }
   if (p.bucket) return bucket_value(sum, k);
   if (sum == 0.0f) return p.excluded;
   return single_root(static_cast<double>(sum) - 1, static_cast<uint32_t>(k));
 }
 
-void finish_user(const Pass& p, int64_t u, const uint32_t* tc, const uint32_t* ts) {
-  for (std::size_t b = 0; b < p.batch.size(); ++b) {
+void finish_group(const Pass& p, const LaneGroup& group, int64_t u, const uint32_t* tc,
+                  const uint32_t* ts) {
+  for (std::size_t b = group.first; b <= group.last; ++b) {
     const SampleLanes& sample = p.batch[b];
     sample.dist[u] = in_set(sample.excluded, u)
                          ? p.excluded
@@ -115,12 +133,14 @@ struct Lut512 {
   __m512i square[6];  // per candidate rating y: x -> (x - y)^2, 0 -> 0
 };
 
+// Counts and sums of a group's 64 lanes (G = 1 vector) over rating positions
+// first..last, stored to tc and ts.
 template <bool ones_only, int G>
 __attribute__((target("avx512bw"), always_inline)) inline void tally_512(
-    const Pass& p, const Lut512& lut, uint32_t first, uint32_t last, int v0, uint32_t* tc,
-    uint32_t* ts) {
-  uint32_t* oc = tc + v0 * 64;
-  uint32_t* os = ts + v0 * 64;
+    const Pass& p, const Lut512& lut, const uint8_t* base, uint32_t first, uint32_t last,
+    uint32_t* tc, uint32_t* ts) {
+  uint32_t* oc = tc;
+  uint32_t* os = ts;
   if (first > last) {
     std::memset(oc, 0, sizeof(uint32_t) * 64 * G);
     std::memset(os, 0, sizeof(uint32_t) * 64 * G);
@@ -128,7 +148,6 @@ __attribute__((target("avx512bw"), always_inline)) inline void tally_512(
   }
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
-  const uint8_t* base = p.table + v0 * 64;
   const __m512i one = _mm512_set1_epi8(1);
   for (uint32_t start = first; start <= last; start += word_chunk<ones_only>) {
     const uint32_t stop = last - start >= word_chunk<ones_only> ? start + word_chunk<ones_only> - 1 : last;
@@ -139,7 +158,7 @@ __attribute__((target("avx512bw"), always_inline)) inline void tally_512(
       __m512i c8[G], s8[G];
       for (int g = 0; g < G; ++g) c8[g] = s8[g] = _mm512_setzero_si512();
       for (uint32_t j = b; j <= e; ++j) {
-        const uint8_t* row = base + static_cast<int64_t>(um[j]) * p.stride;
+        const uint8_t* row = base + static_cast<int64_t>(um[j]) * group_lanes;
         if (ones_only) {
           const __m512i other = _mm512_set1_epi8(us[j] != 1 ? -1 : 0);
           for (int g = 0; g < G; ++g) {
@@ -192,25 +211,24 @@ __attribute__((target("avx512bw"))) void users_avx512(const Pass& p, int64_t fir
     for (int x = 1; x <= 5 && y > 0; ++x) t[x] = static_cast<uint8_t>((x - y) * (x - y));
     lut.square[y] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
   }
-  const int vectors = static_cast<int>(p.stride / 64);
-  for (int64_t u = first; u <= last; ++u) {
-    const uint32_t a = p.lists.first(u), b = p.lists.last(u);
-    int v = 0;
-    for (; v + 4 <= vectors; v += 4) tally_512<ones_only, 4>(p, lut, a, b, v, tc, ts);
-    if (v + 2 <= vectors) tally_512<ones_only, 2>(p, lut, a, b, v, tc, ts), v += 2;
-    if (v < vectors) tally_512<ones_only, 1>(p, lut, a, b, v, tc, ts);
-    finish_user(p, u, tc, ts);
-  }
+  for (int64_t a = first; a <= last; a += users_per_turn)
+    for (const LaneGroup& group : p.groups)
+      for (int64_t u = a; u <= std::min(last, a + users_per_turn - 1); ++u) {
+        tally_512<ones_only, 1>(p, lut, group.table, p.lists.first(u), p.lists.last(u), tc, ts);
+        finish_group(p, group, u, tc, ts);
+      }
 }
 
 // --- AVX2: 32 lanes to a vector -------------------------------------------------------
 
+// Counts and sums of a group's 64 lanes (G = 2 vectors) over rating positions
+// first..last, stored to tc and ts.
 template <bool ones_only, int G>
 __attribute__((target("avx2"), always_inline)) inline void tally_256(
-    const Pass& p, const __m256i* square_lut, uint32_t first, uint32_t last, int v0,
-    uint32_t* tc, uint32_t* ts) {
-  uint32_t* oc = tc + v0 * 32;
-  uint32_t* os = ts + v0 * 32;
+    const Pass& p, const __m256i* square_lut, const uint8_t* base, uint32_t first,
+    uint32_t last, uint32_t* tc, uint32_t* ts) {
+  uint32_t* oc = tc;
+  uint32_t* os = ts;
   if (first > last) {
     std::memset(oc, 0, sizeof(uint32_t) * 32 * G);
     std::memset(os, 0, sizeof(uint32_t) * 32 * G);
@@ -218,7 +236,6 @@ __attribute__((target("avx2"), always_inline)) inline void tally_256(
   }
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
-  const uint8_t* base = p.table + v0 * 32;
   const __m256i one = _mm256_set1_epi8(1);
   for (uint32_t start = first; start <= last; start += word_chunk<ones_only>) {
     const uint32_t stop = last - start >= word_chunk<ones_only> ? start + word_chunk<ones_only> - 1 : last;
@@ -229,7 +246,7 @@ __attribute__((target("avx2"), always_inline)) inline void tally_256(
       __m256i c8[G], s8[G];
       for (int g = 0; g < G; ++g) c8[g] = s8[g] = _mm256_setzero_si256();
       for (uint32_t j = b; j <= e; ++j) {
-        const uint8_t* row = base + static_cast<int64_t>(um[j]) * p.stride;
+        const uint8_t* row = base + static_cast<int64_t>(um[j]) * group_lanes;
         if (ones_only) {
           const __m256i other = _mm256_set1_epi8(us[j] != 1 ? -1 : 0);
           for (int g = 0; g < G; ++g) {
@@ -282,12 +299,12 @@ __attribute__((target("avx2"))) void users_avx2(const Pass& p, int64_t first, in
     for (int x = 1; x <= 5 && y > 0; ++x) t[x] = static_cast<uint8_t>((x - y) * (x - y));
     square[y] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
   }
-  const int vectors = static_cast<int>(p.stride / 32);
-  for (int64_t u = first; u <= last; ++u) {
-    const uint32_t a = p.lists.first(u), b = p.lists.last(u);
-    for (int v = 0; v < vectors; v += 2) tally_256<ones_only, 2>(p, square, a, b, v, tc, ts);
-    finish_user(p, u, tc, ts);
-  }
+  for (int64_t a = first; a <= last; a += users_per_turn)
+    for (const LaneGroup& group : p.groups)
+      for (int64_t u = a; u <= std::min(last, a + users_per_turn - 1); ++u) {
+        tally_256<ones_only, 2>(p, square, group.table, p.lists.first(u), p.lists.last(u), tc, ts);
+        finish_group(p, group, u, tc, ts);
+      }
 }
 
 // --- any x86-64: 16-bit sums, 16 lanes to a vector ------------------------------------
@@ -296,19 +313,20 @@ typedef uint8_t v16b __attribute__((vector_size(16)));
 typedef int16_t v16s __attribute__((vector_size(32)));
 constexpr uint32_t plain_chunk = 2048;  // 16-bit sums hold 2048 terms of at most 16
 
+// Lanes 16 v0 .. 16 v0 + 15 of a group over rating positions first..last.
 template <bool ones_only>
-void tally_plain(const Pass& p, uint32_t first, uint32_t last, int v0, uint32_t* tc,
-                 uint32_t* ts) {
+void tally_plain(const Pass& p, const uint8_t* table, uint32_t first, uint32_t last, int v0,
+                 uint32_t* tc, uint32_t* ts) {
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
-  const uint8_t* base = p.table + v0 * 16;
+  const uint8_t* base = table + v0 * 16;
   for (int q = 0; q < 16; ++q) tc[v0 * 16 + q] = ts[v0 * 16 + q] = 0;
   for (uint32_t start = first; start <= last; start += plain_chunk) {
     const uint32_t stop = last - start >= plain_chunk ? start + plain_chunk - 1 : last;
     v16s cnt = {}, sm = {};
     for (uint32_t j = start; j <= stop; ++j) {
       v16b raw;
-      std::memcpy(&raw, base + static_cast<int64_t>(um[j]) * p.stride, 16);
+      std::memcpy(&raw, base + static_cast<int64_t>(um[j]) * group_lanes, 16);
       const v16s x = __builtin_convertvector(raw, v16s);
       const int16_t y = us[j];
       const int16_t other = y != 1 ? 1 : 0;
@@ -329,11 +347,13 @@ void tally_plain(const Pass& p, uint32_t first, uint32_t last, int v0, uint32_t*
 
 template <bool ones_only>
 void users_plain(const Pass& p, int64_t first, int64_t last, uint32_t* tc, uint32_t* ts) {
-  const int vectors = static_cast<int>(p.stride / 16);
-  for (int64_t u = first; u <= last; ++u) {
-    for (int v = 0; v < vectors; ++v) tally_plain<ones_only>(p, p.lists.first(u), p.lists.last(u), v, tc, ts);
-    finish_user(p, u, tc, ts);
-  }
+  for (int64_t a = first; a <= last; a += users_per_turn)
+    for (const LaneGroup& group : p.groups)
+      for (int64_t u = a; u <= std::min(last, a + users_per_turn - 1); ++u) {
+        for (int v = 0; v < group_lanes / 16; ++v)
+          tally_plain<ones_only>(p, group.table, p.lists.first(u), p.lists.last(u), v, tc, ts);
+        finish_group(p, group, u, tc, ts);
+      }
 }
 
 // --- the pass -------------------------------------------------------------------------
@@ -351,25 +371,36 @@ UsersFn users_kernel(bool ones_only, Kernel kernel) {
   }
 }
 
-// Spreads every sample's members' ratings into the table; returns the lane offsets.
-std::vector<int> fill_table(const RatingLists& lists, bool ones_only,
-                            const std::vector<SampleLanes>& batch, int64_t& stride,
-                            std::vector<uint8_t>& table) {
-  std::vector<int> offset(batch.size());
-  int lanes = 0;
-  for (std::size_t b = 0; b < batch.size(); ++b) offset[b] = lanes, lanes += batch[b].s;
-  stride = (lanes + table_align - 1) / table_align * table_align;
-  table.assign(static_cast<std::size_t>(lists.NMOVIES + 1) * stride, 0);
-  for (std::size_t b = 0; b < batch.size(); ++b)
-    for (int q = 0; q < batch[b].s; ++q) {
-      const int32_t a = batch[b].users[q];
-      for (uint32_t j = lists.first(a); j <= lists.last(a); ++j) {
-        const uint8_t x = lists.USTARS(j);
-        if (ones_only && x != 1) continue;
-        table[static_cast<std::size_t>(lists.UMOVIE(j)) * stride + offset[b] + q] = x;
-      }
+// Samples into groups of at most 64 lanes, every sample's members' ratings spread into
+// its group's table (a sample has at most 12 lanes, so none is split).
+void fill_groups(const RatingLists& lists, bool ones_only, const std::vector<SampleLanes>& batch,
+                 std::vector<uint8_t>& table, Pass& p) {
+  p.offset.assign(batch.size(), 0);
+  int lanes = group_lanes;
+  for (std::size_t b = 0; b < batch.size(); ++b) {
+    if (lanes + batch[b].s > group_lanes) {
+      p.groups.push_back({b, b, nullptr});
+      lanes = 0;
     }
-  return offset;
+    p.groups.back().last = b;
+    p.offset[b] = lanes;
+    lanes += batch[b].s;
+  }
+  const std::size_t rows = static_cast<std::size_t>(lists.NMOVIES + 1) * group_lanes;
+  table.assign(rows * p.groups.size(), 0);
+  for (std::size_t g = 0; g < p.groups.size(); ++g) {
+    uint8_t* t = table.data() + g * rows;
+    p.groups[g].table = t;
+    for (std::size_t b = p.groups[g].first; b <= p.groups[g].last; ++b)
+      for (int q = 0; q < batch[b].s; ++q) {
+        const int32_t a = batch[b].users[q];
+        for (uint32_t j = lists.first(a); j <= lists.last(a); ++j) {
+          const uint8_t x = lists.USTARS(j);
+          if (ones_only && x != 1) continue;
+          t[static_cast<std::size_t>(lists.UMOVIE(j)) * group_lanes + p.offset[b] + q] = x;
+        }
+      }
+  }
 }
 
 void fill_rms(LaneScratch& scratch, bool ones_only, uint32_t miss) {
@@ -393,17 +424,15 @@ void sample_distances(const RatingLists& lists, DistanceRule rule, GrowVariant v
   const bool ones_only = rule != DistanceRule::all_sq;
   const uint32_t miss = rule == DistanceRule::ones_25 ? 25 : 1;
   fill_rms(scratch, ones_only, miss);
-  int64_t stride = 0;
-  std::vector<int> offset = fill_table(lists, ones_only, batch, stride, scratch.table);
-  const Pass p{lists,  batch,     std::move(offset), scratch.table.data(),   stride,
-               ones_only, miss,    scratch.rms.data(), excluded_value(variant),
-               variant == GrowVariant::bucket};
+  Pass p{lists,     batch, {}, {}, ones_only, miss, scratch.rms.data(), excluded_value(variant),
+         variant == GrowVariant::bucket};
+  fill_groups(lists, ones_only, batch, scratch.table, p);
   const UsersFn users = users_kernel(ones_only, kernel);
   std::vector<std::vector<uint32_t>> lanes(rl::worker_count());
   rl::parallel_for(1, lists.NUSERS, users_per_chunk, [&](int64_t a, int64_t b, int worker) {
     std::vector<uint32_t>& scratch_lanes = lanes[worker];
-    scratch_lanes.resize(2 * static_cast<std::size_t>(stride));
-    users(p, a, b, scratch_lanes.data(), scratch_lanes.data() + stride);
+    scratch_lanes.resize(2 * group_lanes);
+    users(p, a, b, scratch_lanes.data(), scratch_lanes.data() + group_lanes);
   });
 }
 
