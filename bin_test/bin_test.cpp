@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
   BINRATING.dim(1, U, 1, N, 1, 5);
   BINERROR.dim(1, U, 1, N, 1, 5);
 
-  rl::read_shortids(folder + "shortuserids2.dat", SHORTID);
+  rl::read_shortids(folder + "shortuserids2.dat", SHORTID, rl::Need::loaded_only);
   load_movie_names();
-  rl::read_statistics(folder + "statistics.dat", U, A, STATS);
+  rl::read_statistics(folder + "statistics.dat", U, A, STATS, rl::Need::loaded_only);
 
   rl::text_item(0, "Starting the test..", rl::line_end);
 

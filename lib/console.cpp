@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -15,13 +16,36 @@ namespace rl {
 
 namespace {
 
-bool g_cursor_hidden = false;
+// What a signal handler needs to give the terminal back: whether the cursor is
+// hidden, the terminal settings of a key wait in progress, and the rows written to.
+std::atomic<bool> g_cursor_hidden{false};
+std::atomic<bool> g_keys_raw{false};
+struct termios g_saved_keys;
+std::atomic<int> g_row{0};      // the cursor's row once the program placed it (0: never)
+std::atomic<int> g_max_row{0};  // the lowest row the program has written on
 
 void show_cursor_at_exit() {
   if (g_cursor_hidden) {
     std::fputs("\x1b[?25h", stdout);
     std::fflush(stdout);
   }
+}
+
+void count_rows(std::string_view bytes) {
+  if (g_row == 0) return;
+  for (char c : bytes)
+    if (c == '\n') ++g_row;
+  if (g_row > g_max_row) g_max_row = g_row.load();
+}
+
+// Decimal digits of a small positive number into buf; returns the length.
+int small_number(int v, char* buf) {
+  char rev[12];
+  int n = 0;
+  do rev[n++] = static_cast<char>('0' + v % 10), v /= 10;
+  while (v > 0 && n < 11);
+  for (int i = 0; i < n; ++i) buf[i] = rev[n - 1 - i];
+  return n;
 }
 
 struct Window {
@@ -57,6 +81,7 @@ int console_width() {
 
 void console_write(std::string_view bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  count_rows(bytes);
   int& col = slot_column(console_slot);
   auto last = bytes.find_last_of("\r\n");
   if (last == std::string_view::npos)
@@ -69,6 +94,8 @@ void console_write(std::string_view bytes) {
 void console_clear() {
   if (console_is_terminal()) std::fputs("\x1b[2J\x1b[H", stdout);
   slot_column(console_slot) = 0;
+  g_row = 1;
+  g_max_row = 1;
 }
 
 void console_locate(int row, int column, bool hide_cursor) {
@@ -81,6 +108,8 @@ void console_locate(int row, int column, bool hide_cursor) {
     }
     if (row < 1 || column < 1 || row > w.rows || column > w.cols) return;
     std::fprintf(stdout, "\x1b[%d;%dH", row, column);
+    g_row = row;
+    if (row > g_max_row) g_max_row = row;
   }
   slot_column(console_slot) = column - 1;
 }
@@ -99,6 +128,8 @@ void wait_for_key() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
+    g_saved_keys = saved;
+    g_keys_raw = true;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
   for (;;) {
@@ -112,6 +143,27 @@ void wait_for_key() {
     if (r < 0) break;
   }
   if (have) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  g_keys_raw = false;
+}
+
+void restore_terminal_after_signal() noexcept {
+  if (g_keys_raw) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_keys);
+  if (!console_is_terminal()) return;
+  char buf[48];
+  int n = 0;
+  if (g_max_row > 0) {
+    // Below the lowest row the program wrote on.
+    buf[n++] = '\x1b';
+    buf[n++] = '[';
+    n += small_number(g_max_row + 1, buf + n);
+    for (char c : {';', '1', 'H'}) buf[n++] = c;
+  } else {
+    buf[n++] = '\r';
+    buf[n++] = '\n';
+  }
+  if (g_cursor_hidden)
+    for (char c : {'\x1b', '[', '?', '2', '5', 'h'}) buf[n++] = c;
+  [[maybe_unused]] ssize_t w = ::write(STDOUT_FILENO, buf, static_cast<std::size_t>(n));
 }
 
 }  // namespace rl

@@ -22,4 +22,8 @@ void console_write(std::string_view bytes);
 // Otherwise reads one byte (end of input returns at once).
 void wait_for_key();
 
+// After a signal: echo and line mode back if a key wait had turned them off, the cursor
+// shown and on a fresh line below the program's text. Safe in a signal handler.
+void restore_terminal_after_signal() noexcept;
+
 }  // namespace rl

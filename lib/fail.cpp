@@ -10,6 +10,7 @@ namespace rl {
 namespace {
 std::string g_name = "ratinglab";
 void (*g_cleanup)() = nullptr;
+FailHandler g_handler = nullptr;
 }  // namespace
 
 void set_program_name(std::string_view name) {
@@ -26,8 +27,14 @@ void warn(std::string_view text) {
 }
 
 void set_fail_cleanup(void (*cleanup)()) { g_cleanup = cleanup; }
+void set_fail_handler(FailHandler handler) { g_handler = handler; }
 
 void fail(int status, std::string_view text) {
+  if (g_handler) {
+    if (g_cleanup) g_cleanup();
+    g_handler(status, std::string(text));
+    std::abort();  // a handler that returns is a fault of the caller
+  }
   warn(text);
   if (g_cleanup) g_cleanup();
   std::fflush(stdout);

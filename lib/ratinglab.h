@@ -9,3 +9,4 @@
 #include "print.h"
 #include "record_file.h"
 #include "shared_inputs.h"
+#include "program.h"

@@ -7,9 +7,11 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "fail.h"
 #include "paths.h"
+#include "temp_files.h"
 
 namespace rl {
 
@@ -24,6 +26,8 @@ struct Slot {
   bool open = false;
   std::string path;       // mapped target path
   std::string temp_path;  // output mode: the file being written
+  int temp_index = -1;    // its entry in the list of temporaries
+  bool absent = false;    // binary mode: the file does not exist (yet)
   LastOp last = op_none;
   int column = 0;
   std::string text;       // input mode: the whole file with CR LF turned into LF
@@ -32,12 +36,21 @@ struct Slot {
   char buffer[8192];
 };
 
+// An output that is complete and waits for the run's commit.
+struct Staged {
+  std::string temp_path;
+  std::string path;
+  int temp_index;
+};
+
 Slot g_slots[max_slot + 1];
 int g_console_column = 0;
 std::set<std::string> g_warned;
 bool g_hooks_installed = false;
+bool g_staging = false;
+std::vector<Staged> g_staged;
 
-void discard_outputs() {
+void discard_all() {
   for (int s = 1; s <= max_slot; ++s) {
     Slot& sl = g_slots[s];
     if (sl.open && sl.file) {
@@ -45,16 +58,38 @@ void discard_outputs() {
       sl.file = nullptr;
       if (!sl.temp_path.empty()) ::unlink(sl.temp_path.c_str());
     }
+    forget_temporary(sl.temp_index);
+    sl.temp_index = -1;
     sl.open = false;
   }
+  for (Staged& st : g_staged) {
+    ::unlink(st.temp_path.c_str());
+    forget_temporary(st.temp_index);
+  }
+  g_staged.clear();
 }
 
-void close_at_exit() { close_file(0); }
+// A normal end of the program: whatever is still open or staged is complete.
+void close_at_exit() {
+  close_file(0);
+  commit_outputs();
+}
+
+// A second output to the same target in one run replaces the first one, as it would
+// on disk: the earlier staged copy is dropped (its temporary is the same file).
+void unstage(const std::string& path) {
+  for (auto it = g_staged.begin(); it != g_staged.end(); ++it)
+    if (it->path == path) {
+      forget_temporary(it->temp_index);
+      g_staged.erase(it);
+      return;
+    }
+}
 
 void install_hooks() {
   if (g_hooks_installed) return;
   g_hooks_installed = true;
-  set_fail_cleanup(discard_outputs);
+  set_fail_cleanup(discard_all);
   std::atexit(close_at_exit);
 }
 
@@ -86,7 +121,13 @@ bool open_file(std::string_view path, OpenMode mode, int slot) {
   switch (mode) {
     case binary_mode:
       s.file = std::fopen(p, "r+b");
-      if (!s.file) s.file = std::fopen(p, "w+b");
+      if (!s.file && errno == ENOENT && parent_folder_exists(s.path)) {
+        // Reading a missing file creates nothing: it reads as empty, and only a write
+        // brings the file into being.
+        s.absent = true;
+        s.open = true;
+        return true;
+      }
       if (!s.file) {
         s.file = std::fopen(p, "rb");
         s.read_only = s.file != nullptr;
@@ -97,10 +138,15 @@ bool open_file(std::string_view path, OpenMode mode, int slot) {
       }
       break;
     case output_mode: {
-      s.temp_path = s.path + ".tmp-" + std::to_string(::getpid());
+      remove_stale_temporaries(s.path);
+      unstage(s.path);
+      s.temp_path = temporary_name(s.path);
+      s.temp_index = register_temporary(s.temp_path);
       s.file = std::fopen(s.temp_path.c_str(), "wb");
       if (!s.file) {
         std::string why = error_text();
+        forget_temporary(s.temp_index);
+        s.temp_index = -1;
         warn_missing_folder(s.path);
         fail_output("cannot write " + s.path + ": " + why);
       }
@@ -168,14 +214,14 @@ void close_file(int slot) {
   if (std::fclose(f) != 0) bad = true;
   if (s->mode == output_mode) {
     if (bad) {
-      ::unlink(s->temp_path.c_str());
-      fail_output("cannot write " + s->path + ": " + error_text());
-    }
-    if (std::rename(s->temp_path.c_str(), s->path.c_str()) != 0) {
       std::string why = error_text();
       ::unlink(s->temp_path.c_str());
-      fail_output("cannot replace " + s->path + ": " + why);
+      forget_temporary(s->temp_index);
+      fail_output("cannot write " + s->path + ": " + why);
     }
+    g_staged.push_back({s->temp_path, s->path, s->temp_index});
+    s->temp_index = -1;
+    if (!g_staging) commit_outputs();
   } else if (bad && !s->read_only) {
     fail_output("cannot write " + s->path + ": " + error_text());
   }
@@ -194,7 +240,7 @@ void get_bytes(int slot, int64_t position, void* destination, std::size_t n) {
     s->text_pos += k;
     return;
   }
-  if (s->mode == output_mode) {  // a file opened for writing reads nothing
+  if (s->mode == output_mode || s->absent) {  // nothing to read from
     std::memset(dst, 0, n);
     return;
   }
@@ -213,6 +259,12 @@ void get_bytes(int slot, int64_t position, void* destination, std::size_t n) {
 void put_bytes(int slot, int64_t position, const void* source, std::size_t n) {
   Slot* s = usable(slot);
   if (!s || n == 0 || s->mode == input_mode || s->read_only) return;
+  if (s->absent) {  // the first write to a missing binary-mode file creates it
+    s->file = std::fopen(s->path.c_str(), "w+b");
+    if (!s->file) fail_output("cannot write " + s->path + ": " + error_text());
+    std::setvbuf(s->file, s->buffer, _IOFBF, sizeof s->buffer);
+    s->absent = false;
+  }
   if (position >= 1)
     ::fseeko(s->file, static_cast<off_t>(position - 1), SEEK_SET);
   else if (s->last == op_read)
@@ -236,11 +288,32 @@ int64_t file_length(int slot) {
   Slot* s = usable(slot);
   if (!s) return 0;
   if (s->mode == input_mode) return s->raw_length;
+  if (s->absent) return 0;
   std::fflush(s->file);
   struct stat st;
   if (::fstat(fileno(s->file), &st) != 0) return 0;
   return static_cast<int64_t>(st.st_size);
 }
+
+void stage_outputs() { g_staging = true; }
+
+void commit_outputs() {
+  // In the order the outputs were completed; a failed rename stops the run, and the
+  // temporaries not yet renamed are removed with the rest.
+  while (!g_staged.empty()) {
+    Staged st = g_staged.front();
+    g_staged.erase(g_staged.begin());
+    if (std::rename(st.temp_path.c_str(), st.path.c_str()) != 0) {
+      std::string why = error_text();
+      ::unlink(st.temp_path.c_str());
+      forget_temporary(st.temp_index);
+      fail_output("cannot replace " + st.path + ": " + why);
+    }
+    forget_temporary(st.temp_index);
+  }
+}
+
+void discard_outputs() { discard_all(); }
 
 int& slot_column(int slot) {
   if (slot >= 1 && slot <= max_slot) return g_slots[slot].column;

@@ -2,11 +2,15 @@
 // and written at 1-based byte positions (0 = where the previous operation on the slot
 // ended). Files live in slots 1..254; print operations use slot 0 for the console.
 //
-// Failure rules: a missing file opened in binary mode is created empty; a read past the
-// end fills the rest of its destination with zero bytes; operations on a closed slot do
-// nothing. Output-mode files are written under a temporary name and renamed over the
-// target when closed, so a run that stops early leaves the previous file whole; a
-// failed open, write or close of an output stops the program with exit status 3.
+// Failure rules: a missing file opened in binary mode reads as empty and is not
+// created (only a write to it creates it); a read past the end fills the rest of its
+// destination with zero bytes; operations on a closed slot do nothing. Output-mode
+// files are written under a temporary name ("TARGET.tmp-PID") in the target's folder;
+// a failed open, write or close of an output stops the program with exit status 3.
+//
+// When a closed output replaces its target: at once, or, once a program has called
+// stage_outputs(), all together when it calls commit_outputs() (or ends normally), so
+// a run that fails or is stopped part way leaves the whole previous set of outputs.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +66,14 @@ std::string read_whole_text(int slot);
 
 // Size of the file in bytes; the position stays where it was. 0 for a closed slot.
 int64_t file_length(int slot);
+
+// From now on, closed outputs wait for commit_outputs() instead of replacing their
+// targets at once.
+void stage_outputs();
+// Renames every closed output over its target, in the order they were closed.
+void commit_outputs();
+// Closes and removes every output of the run that is open or waits for the commit.
+void discard_outputs();
 
 // The print layer's column of a slot (characters since the last CR or LF).
 int& slot_column(int slot);

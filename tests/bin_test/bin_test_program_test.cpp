@@ -84,14 +84,27 @@ TEST(BinTestProgram, ManyUsersMatchLiteralWithProgressRows) {
                        b + std::string(14 - b.size(), ' ') + c + "\r\n");
 }
 
+// No users and no categories (a valid, degenerate set): the error is 0 / 0.
 TEST(BinTestProgram, NoRatingsPrintNanAndWriteEmptyFile) {
   Drive drive;
+  drive.put("userdata1.dat", ratinglab::le_bytes<int32_t>({17770, 0, 0, 0}));
+  drive.put("weights.dat", ratinglab::le_bytes<int32_t>({0}));
   auto r = drive.run();
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Starting the test..\r\n nan" + std::string(10, ' ') + " 0" +
                        std::string(12, ' ') + " 0\r\n");
   EXPECT_TRUE(ratinglab::file_exists(drive.dataset() + "/swapn2.dat"));
   EXPECT_EQ(drive.get("swapn2.dat"), "");
+}
+
+// An empty dataset folder is no input: nothing is created and nothing reported done.
+TEST(BinTestProgram, MissingInputsStopAndCreateNothing) {
+  Drive drive;
+  auto r = drive.run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("userdata1.dat is missing; it is written by prepare_inputs"),
+            std::string::npos) << r.err;
+  EXPECT_TRUE(ratinglab::list_folder(drive.dataset()).empty());
 }
 
 TEST(BinTestProgram, BadValuesStopBeforeWriting) {

@@ -83,7 +83,9 @@ TEST(RecordFile, OutputIsReplacedOnlyWhenClosed) {
   EXPECT_EQ(read_file(t / "r.txt"), "new contents");
 }
 
-TEST(RecordFile, MissingBinaryFileIsCreatedEmpty) {
+// A missing input is never created by reading it (it used to be created empty, and the
+// next run took the empty file for data); a write still brings it into being.
+TEST(RecordFile, MissingBinaryFileReadsZerosAndIsNotCreated) {
   TempDir t;
   int32_t v = 5;
   EXPECT_TRUE(open_file(t / "new.dat", binary_mode, 3));
@@ -91,7 +93,11 @@ TEST(RecordFile, MissingBinaryFileIsCreatedEmpty) {
   get_value(3, 0, v);
   close_file(3);
   EXPECT_EQ(v, 0);
-  EXPECT_TRUE(ratinglab::file_exists(t / "new.dat"));
+  EXPECT_FALSE(ratinglab::file_exists(t / "new.dat"));
+  open_file(t / "new.dat", binary_mode, 3);
+  put_value<int32_t>(3, 0, 7);
+  close_file(3);
+  EXPECT_EQ(read_file(t / "new.dat"), ratinglab::le_bytes<int32_t>({7}));
 }
 
 TEST(RecordFile, ClosedSlotDoesNothing) {

@@ -40,15 +40,16 @@ TEST(TableIo, ShortFileLeavesAZeroTail) {
   for (int64_t i = 2; i <= 17770; ++i) ASSERT_EQ(t(i), 0) << i;
 }
 
-TEST(TableIo, MissingFileReadsZerosAndIsCreated) {
+// A missing file reads as zeros and is not created (a created empty file used to be
+// taken for data by the next run).
+TEST(TableIo, MissingFileReadsZerosAndIsNotCreated) {
   TempDir dir;
   rl::Array<uint8_t> t;
   t.dim(1, 3);
   t(1) = 9;
   rl::load_array(dir / "none.dat", t);
   EXPECT_EQ(t(1), 0);
-  EXPECT_TRUE(ratinglab::file_exists(dir / "none.dat"));
-  EXPECT_EQ(read_file(dir / "none.dat"), "");
+  EXPECT_FALSE(ratinglab::file_exists(dir / "none.dat"));
 }
 
 TEST(TableIo, EmptyTableTruncatesTheFile) {

@@ -97,6 +97,7 @@ struct Folder {
   Folder() {
     ratinglab::make_dirs(dataset());
     ratinglab::make_dirs(dir / "work");
+    put("movieend.dat", "");  // loaded only: there, so nothing is said about it
   }
   void put(const std::string& name, const std::string& bytes) const {
     write_file(dataset() + "/" + name, bytes);

@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,14 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 void make_dirs(const std::string& path) { std::filesystem::create_directories(path); }
 
+std::vector<std::string> list_folder(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 RunResult run_program(const std::string& name, const std::string& workdir,
                       const std::vector<std::string>& args,
                       const std::vector<std::pair<std::string, std::string>>& env,
@@ -75,9 +85,11 @@ RunResult run_program(const std::string& name, const std::string& workdir,
     _exit(127);
   }
   int st = 0;
-  ::waitpid(pid, &st, 0);
+  struct rusage usage {};
+  ::wait4(pid, &st, 0, &usage);
   RunResult r;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  r.peak_kb = usage.ru_maxrss;
   r.out = read_file(out_path);
   r.err = read_file(err_path);
   return r;

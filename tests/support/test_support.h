@@ -25,6 +25,7 @@ struct RunResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;  // stdout bytes
   std::string err;  // stderr bytes
+  long peak_kb = 0; // the child's peak resident memory, in KiB
 };
 
 // Runs the program in the working folder with the given arguments, extra environment
@@ -38,6 +39,8 @@ std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 void make_dirs(const std::string& path);
+// The names in a folder, sorted ("." and ".." left out).
+std::vector<std::string> list_folder(const std::string& path);
 
 // Little-endian byte builders for expected file contents.
 template <class T>
