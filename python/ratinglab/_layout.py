@@ -29,9 +29,15 @@ class LayoutError(ValueError):
     """A file whose length or header does not fit its layout."""
 
 
-def length_error(path, field: str, value, expected: int, length: int) -> LayoutError:
-    """The one message of a file whose length does not fit its layout."""
-    return LayoutError(f"{path}: {field} {value} gives {expected} bytes, the file holds {length}")
+def length_error(path, fields: str, expected: int, length: int) -> LayoutError:
+    """The one message of a file whose length does not fit its layout; fields names
+    the counts that decide the length with their values ("NCAT 32")."""
+    return LayoutError(f"{path}: {fields} gives {expected} bytes, the file holds {length}")
+
+
+def named(*names: str) -> Callable[[Mapping[str, int]], str]:
+    """The fields text of the given counts: "NUSERS 300, NRATINGS 20000"."""
+    return lambda counts: ", ".join(f"{name} {counts[name]}" for name in names)
 
 
 @dataclass(frozen=True)
@@ -52,18 +58,25 @@ class Table:
 @dataclass(frozen=True)
 class Layout:
     """A file layout: int32 header fields, tables in file order, the program that
-    writes the file, and the count named when the length does not fit."""
+    writes the file, and the counts named when the length does not fit."""
 
     header: Sequence[str]
     tables: Sequence[Table]
     writer: str
-    decides: str
+    decides: Callable[[Mapping[str, int]], str]
 
     def header_bytes(self) -> int:
         return 4 * len(self.header)
 
     def size(self, counts: Mapping[str, int]) -> int:
         return self.header_bytes() + sum(t.nbytes(counts) for t in self.tables)
+
+
+def single_table(name: str, dtype: str, writer: str, field: str,
+                 count: Callable[[Mapping[str, int]], int]) -> Layout:
+    """The layout of a headerless file that holds one table, sized by one count."""
+    return Layout(header=(), tables=(Table(name, dtype, lambda c: (count(c),)),), writer=writer,
+                  decides=named(field))
 
 
 def file_length(path, writer: str) -> int:
@@ -99,7 +112,7 @@ def read_header(path, layout: Layout, length: int) -> dict:
     """The int32 header fields."""
     need = layout.header_bytes()
     if length < need:
-        raise length_error(path, "header", " ".join(layout.header), need, length)
+        raise length_error(path, "header " + " ".join(layout.header), need, length)
     values = map_table(path, "<i4", 0, (len(layout.header),)) if need else []
     return {name: int(v) for name, v in zip(layout.header, values)}
 
@@ -113,7 +126,7 @@ def read_layout(path, layout: Layout, given: Mapping[str, int] | None = None) ->
     check_counts(path, counts, length)
     expected = layout.size(counts)
     if expected != length:
-        raise length_error(path, layout.decides, counts[layout.decides], expected, length)
+        raise length_error(path, layout.decides(counts), expected, length)
     out = dict(counts)
     offset = layout.header_bytes()
     for t in layout.tables:
@@ -128,5 +141,5 @@ def count_by_length(path, writer: str, field: str, per_item: int) -> int:
     length = file_length(path, writer)
     count = length // per_item
     if count * per_item != length:
-        raise length_error(path, field, count, count * per_item, length)
+        raise length_error(path, f"{field} {count}", count * per_item, length)
     return count

@@ -14,7 +14,7 @@ from dataclasses import dataclass
 
 import numpy as np
 
-from ._layout import Layout, Table, file_length, read_header, read_layout
+from ._layout import Layout, LayoutError, Table, file_length, named, read_header, read_layout
 from .category_models import WEIGHTS
 from .prepared_inputs import USERDATA
 
@@ -23,7 +23,7 @@ SWAPN2 = Layout(
     tables=(Table("BINRATING", "<u2", lambda c: (c["NUSERS"], c["NCAT"], 5)),
             Table("BINERROR", "<u2", lambda c: (c["NUSERS"], c["NCAT"], 5)),
             Table("CATERROR", "<i4", lambda c: (c["NUSERS"], c["NCAT"]))),
-    writer="bin_test", decides="NUSERS")
+    writer="bin_test", decides=named("NUSERS", "NCAT"))
 
 
 @dataclass(frozen=True)
@@ -51,6 +51,9 @@ def read_bin_maps(path, ncat: int | None = None, users: int | None = None) -> Bi
         else:
             length = file_length(path, SWAPN2.writer)
             users = length // (24 * ncat) if ncat > 0 else 0
+            if ncat > 0 and length % (24 * ncat):
+                raise LayoutError(f"{path}: length {length} fits no user count for {ncat} categories "
+                                  f"(users x {24 * ncat} bytes)")
     t = read_layout(path, SWAPN2, {"NCAT": ncat, "NUSERS": users})
     return BinMaps(NUSERS=users, NCAT=ncat, BINRATING=t["BINRATING"], BINERROR=t["BINERROR"],
                    CATERROR=t["CATERROR"])

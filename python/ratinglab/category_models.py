@@ -18,13 +18,13 @@ from dataclasses import dataclass
 
 import numpy as np
 
-from ._layout import FULL_MOVIES, Layout, Table, file_length, read_header, read_layout
+from ._layout import FULL_MOVIES, Layout, LayoutError, Table, file_length, named, read_header, read_layout
 
 WEIGHTS = Layout(
     header=("NCAT",),
     tables=(Table("BINSCORE", "u1", lambda c: (c["NCAT"], c["NMOVIES"])),
             Table("USERSCORE", "<i4", lambda c: (c["NUSERS"], c["NCAT"]))),
-    writer="catbuild_3 .. catbuild_7", decides="NUSERS")
+    writer="catbuild_3 .. catbuild_7", decides=named("NCAT"))
 
 WEIGHTSB = Layout(
     header=("NCAT",),
@@ -32,10 +32,10 @@ WEIGHTSB = Layout(
             Table("MOVBIN", "<u2", lambda c: (c["NCAT"], c["NMOVIES"])),
             Table("USERSCORE", "<i4", lambda c: (c["NUSERS"], c["NCAT"])),
             Table("MOVSPREAD", "<u2", lambda c: (c["NCAT"], c["NMOVIES"]))),
-    writer="catbuild_1 or catbuild_2", decides="NUSERS")
+    writer="catbuild_1 or catbuild_2", decides=named("NCAT"))
 
 MEMBERS = Layout(header=(), tables=(Table("MEMBERS", "<i4", lambda c: (c["NCAT"], c["NSLOT"])),),
-                 writer="the category builder", decides="NSLOT")
+                 writer="the category builder", decides=named("NCAT", "NSLOT"))
 
 
 @dataclass(frozen=True)
@@ -65,31 +65,37 @@ class Members:
     MEMBERS: np.ndarray  # int32 (NCAT, NSLOT): short user indices, 0 = empty slot
 
 
-def _users_left(path, layout: Layout, movies: int, per_user_bytes: int) -> int:
-    """NUSERS as the file's length leaves it after the header and the movie tables."""
+def _users_left(path, layout: Layout, name: str, movies: int, per_user_bytes: int) -> int:
+    """NUSERS as the file's length leaves it after the header and the movie tables:
+    at least one whole user row, or none at all when NCAT is 0."""
     length = file_length(path, layout.writer)
     ncat = read_header(path, layout, length)["NCAT"]
-    fixed = layout.size({"NCAT": ncat, "NMOVIES": movies, "NUSERS": 0})
-    if ncat <= 0 or length < fixed:
+    if ncat < 0:
+        return 0  # refused as no count by the layout check
+    rest = length - layout.size({"NCAT": ncat, "NMOVIES": movies, "NUSERS": 0})
+    row = per_user_bytes * ncat
+    if ncat == 0 and rest == 0:
         return 0
-    return (length - fixed) // (per_user_bytes * ncat)
+    if ncat == 0 or rest < row or rest % row:
+        raise LayoutError(f"{path}: its {length} bytes fit the {name} layout with NCAT {ncat} for no user count")
+    return rest // row
 
 
-def _read_model(path, layout: Layout, per_user_bytes: int, movies: int, users: int | None) -> dict:
+def _read_model(path, layout: Layout, name: str, per_user_bytes: int, movies: int, users: int | None) -> dict:
     if users is None:
-        users = _users_left(path, layout, movies, per_user_bytes)
+        users = _users_left(path, layout, name, movies, per_user_bytes)
     return read_layout(path, layout, {"NMOVIES": movies, "NUSERS": users})
 
 
 def read_weights(path, movies: int = FULL_MOVIES, users: int | None = None) -> Weights:
     """"weights.dat": NCAT, BINSCORE, USERSCORE."""
-    t = _read_model(path, WEIGHTS, 4, movies, users)
+    t = _read_model(path, WEIGHTS, "weights.dat", 4, movies, users)
     return Weights(**{k: t[k] for k in ("NCAT", "NMOVIES", "NUSERS", "BINSCORE", "USERSCORE")})
 
 
 def read_weightsb(path, movies: int = FULL_MOVIES, users: int | None = None) -> WeightsB:
     """"weightsb.dat": NCAT, UBIN, MOVBIN, USERSCORE, MOVSPREAD."""
-    t = _read_model(path, WEIGHTSB, 6, movies, users)
+    t = _read_model(path, WEIGHTSB, "weightsb.dat", 6, movies, users)
     return WeightsB(**{k: t[k] for k in ("NCAT", "NMOVIES", "NUSERS", "UBIN", "MOVBIN", "USERSCORE",
                                           "MOVSPREAD")})
 

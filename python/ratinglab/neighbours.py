@@ -14,15 +14,14 @@ from dataclasses import dataclass
 
 import numpy as np
 
-from ._layout import Layout, Table, read_layout
+from ._layout import Layout, read_layout, single_table
 
 WRITER = "movie_rmse"
 PRIMARIES = 533
 
 
 def _one(name, dtype, field, count) -> Layout:
-    return Layout(header=(), tables=(Table(name, dtype, lambda c: (count(c),)),),
-                  writer=WRITER, decides=field)
+    return single_table(name, dtype, WRITER, field, count)
 
 
 LAYOUTS = {

@@ -18,14 +18,13 @@ from dataclasses import dataclass
 
 import numpy as np
 
-from ._layout import FULL_MOVIES, FULL_USERS, MAX_RAW_USER, Layout, Table, count_by_length, read_layout
+from ._layout import FULL_MOVIES, FULL_USERS, MAX_RAW_USER, Layout, count_by_length, read_layout, single_table
 
 WRITER = "pack_training"
 
 
 def _view(name, dtype, field, count) -> Layout:
-    return Layout(header=(), tables=(Table(name, dtype, lambda c: (count(c),)),),
-                  writer=WRITER, decides=field)
+    return single_table(name, dtype, WRITER, field, count)
 
 
 # Each file: element type, the count named in a length error, and the element count.

@@ -75,27 +75,37 @@ def new_figure(width=7.0, height=4.5, rows=1, height_ratios=None):
     return fig, axes
 
 
+def pooled(bins: np.ndarray, n: np.ndarray, sq: np.ndarray, size: int) -> tuple[np.ndarray, np.ndarray]:
+    """Entries and RMSE of each bin, from the counts and sums of squares of its cells
+    (RMSE nan where a bin has no entry)."""
+    count = np.bincount(bins, weights=n, minlength=size)
+    total = np.bincount(bins, weights=sq, minlength=size)
+    with np.errstate(invalid="ignore", divide="ignore"):
+        return count, np.sqrt(total / count)
+
+
+def label_rmse_panels(top, bottom, title: str, xlabel: str) -> None:
+    top.set_ylabel("probe RMSE (stars)")
+    top.set_title(title)
+    top.legend(fontsize=8)
+    top.grid(alpha=0.3)
+    bottom.set_ylabel("probe entries")
+    bottom.set_xlabel(xlabel)
+    bottom.set_yscale("log")
+
+
 def rmse_by_rating(ctx: Context):
     tables = ctx.reports("errorbyrating.txt", read_error_by_rating)
     fig, (top, bottom) = new_figure(rows=2, height_ratios=[3, 2])
     width = 0.08 / len(tables)
     for i, (prog, t) in enumerate(tables.items()):
         # Tenths of a star: the hundredths of the table are too thin to show an error.
-        tenth = t.K // 10
-        n = np.bincount(tenth, weights=t.RATE_N, minlength=51)
-        sq = np.bincount(tenth, weights=t.RATE_SQ, minlength=51)
+        n, rmse = pooled(t.K // 10, t.RATE_N, t.RATE_SQ, 51)
         used = n > 0
         x = np.arange(len(n))[used] / 10
-        label = f"{prog} ({REPORTS[prog]}.dat)"
-        top.plot(x, np.sqrt(sq[used] / n[used]), "o", ms=5, color=COLOURS[prog], label=label)
+        top.plot(x, rmse[used], "o", ms=5, color=COLOURS[prog], label=f"{prog} ({REPORTS[prog]}.dat)")
         bottom.bar(x + (i - (len(tables) - 1) / 2) * width, n[used], width, color=COLOURS[prog], alpha=0.8)
-    top.set_ylabel("probe RMSE (stars)")
-    top.set_title("Probe RMSE by predicted rating (tenths of a star)")
-    top.legend(fontsize=8)
-    top.grid(alpha=0.3)
-    bottom.set_ylabel("probe entries")
-    bottom.set_xlabel("predicted rating")
-    bottom.set_yscale("log")
+    label_rmse_panels(top, bottom, "Probe RMSE by predicted rating (tenths of a star)", "predicted rating")
     bottom.set_ylim(bottom=0.5)
     return fig
 
@@ -120,22 +130,15 @@ def rmse_by_user_size(ctx: Context):
     fig, (top, bottom) = new_figure(rows=2, height_ratios=[3, 2])
     width = 0.8 / len(tables)
     for i, (prog, t) in enumerate(tables.items()):
-        n = np.bincount(bins[prog], weights=t.SIZE_N, minlength=last + 1)[first:]
-        sq = np.bincount(bins[prog], weights=t.SIZE_SQ, minlength=last + 1)[first:]
+        n, rmse = (a[first:] for a in pooled(bins[prog], t.SIZE_N, t.SIZE_SQ, last + 1))
         used = n > 0
-        top.plot(x[used], np.sqrt(sq[used] / n[used]), "o-", ms=4, color=COLOURS[prog],
-                 label=f"{prog} ({REPORTS[prog]}.dat)")
+        top.plot(x[used], rmse[used], "o-", ms=4, color=COLOURS[prog], label=f"{prog} ({REPORTS[prog]}.dat)")
         bars = bottom.bar(x + (i - (len(tables) - 1) / 2) * width, n, width, color=COLOURS[prog], alpha=0.8)
         bottom.bar_label(bars, labels=[f"{int(v)}" if v else "" for v in n], fontsize=6, rotation=90, padding=2)
-    top.set_ylabel("probe RMSE (stars)")
-    top.set_title("Probe RMSE by user size")
-    top.legend(fontsize=8)
-    top.grid(alpha=0.3)
-    bottom.set_ylabel("probe entries")
-    bottom.set_yscale("log")
+    label_rmse_panels(top, bottom, "Probe RMSE by user size",
+                      "user size (training ratings of the user), bins that double")
     bottom.set_ylim(0.5, bottom.get_ylim()[1] * 8)
     bottom.set_xticks(x, [size_label(k) for k in x], rotation=45, fontsize=8)
-    bottom.set_xlabel("user size (training ratings of the user), bins that double")
     return fig
 
 

@@ -16,7 +16,7 @@ from dataclasses import dataclass
 import numpy as np
 
 from ._layout import (FULL_MOVIES, FULL_USERS, MAX_RAW_USER, Layout, Table, count_by_length,
-                      file_length, length_error, read_layout)
+                      file_length, length_error, named, read_layout, single_table)
 
 WRITER = "prepare_inputs"
 
@@ -25,20 +25,18 @@ USERDATA = Layout(
     tables=(Table("UEND", "<i4", lambda c: (c["NUSERS"] + 1,)),
             Table("UMOVIE", "<u2", lambda c: (c["NRATINGS"],)),
             Table("USTARS", "u1", lambda c: (c["NRATINGS"],))),
-    writer=WRITER, decides="NRATINGS")
+    writer=WRITER, decides=named("NUSERS", "NRATINGS"))
 
-SHORTIDS = Layout(header=(), tables=(Table("SHORTID", "<i4", lambda c: (c["MAX_RAW_USER"],)),),
-                  writer=WRITER, decides="MAX_RAW_USER")
+SHORTIDS = single_table("SHORTID", "<i4", WRITER, "MAX_RAW_USER", lambda c: c["MAX_RAW_USER"])
 
 STATISTICS = Layout(
     header=(),
     tables=(Table("USIZE", "<i4", lambda c: (c["NUSERS"] + 1,)),
             Table("USTAT", "<i4", lambda c: (c["NUSERS"],)),
             Table("MSTAT", "<i4", lambda c: (c["NMOVIES"],))),
-    writer=WRITER, decides="NUSERS")
+    writer=WRITER, decides=named("NUSERS", "NMOVIES"))
 
-MOVIEEND = Layout(header=(), tables=(Table("MEND", "<i4", lambda c: (c["NMOVIES"] + 1,)),),
-                  writer=WRITER, decides="NMOVIES")
+MOVIEEND = single_table("MEND", "<i4", WRITER, "NMOVIES", lambda c: c["NMOVIES"] + 1)
 
 PROBE = Layout(
     header=("PROBE_MOVIES", "PROBE_COUNT"),
@@ -46,7 +44,7 @@ PROBE = Layout(
             Table("PMOVIE", "<i4", lambda c: (c["PROBE_MOVIES"] + 1,)),
             Table("PUSER", "<i4", lambda c: (c["PROBE_COUNT"],)),
             Table("PSTARS", "u1", lambda c: (c["PROBE_COUNT"],))),
-    writer=WRITER, decides="PROBE_COUNT")
+    writer=WRITER, decides=named("PROBE_MOVIES", "PROBE_COUNT"))
 
 
 @dataclass(frozen=True)
@@ -131,20 +129,19 @@ def read_movienames(path, movies: int = FULL_MOVIES) -> MovieNames:
     names, at = [], 0
     for m in range(1, movies + 1):
         if at + 2 > length:
-            raise length_error(path, f"MNAME[{m}]", "length", at + 2, length)
+            raise length_error(path, f"the length of MNAME[{m}]", at + 2, length)
         n = int.from_bytes(data[at:at + 2], "little")
         if at + 2 + n > length:
-            raise length_error(path, f"MNAME[{m}] length", n, at + 2 + n, length)
+            raise length_error(path, f"MNAME[{m}] of length {n}", at + 2 + n, length)
         names.append(data[at + 2:at + 2 + n])
         at += 2 + n
     if at + 2 * movies != length:
-        raise length_error(path, "NMOVIES", movies, at + 2 * movies, length)
+        raise length_error(path, f"NMOVIES {movies}", at + 2 * movies, length)
     return MovieNames(MNAME=names, MWORD=np.frombuffer(data, "<u2", movies, at))
 
 
 def _per_rating(path, name: str, dtype: str, ratings: int | None) -> np.ndarray:
-    layout = Layout(header=(), tables=(Table(name, dtype, lambda c: (c["NRATINGS"],)),),
-                    writer=WRITER, decides="NRATINGS")
+    layout = single_table(name, dtype, WRITER, "NRATINGS", lambda c: c["NRATINGS"])
     if ratings is None:
         ratings = count_by_length(path, WRITER, "NRATINGS", np.dtype(dtype).itemsize)
     return read_layout(path, layout, {"NRATINGS": ratings})[name]

@@ -23,7 +23,8 @@ PREDICTDATA = Layout(
     tables=(Table("QEND", "<i4", lambda c: (c["M"] + 1,)),
             Table("QMOVIE", "<i4", lambda c: (c["M"] + 1,)),
             Table("QUSER", "<i4", lambda c: (c["Q"],))),
-    writer="prepare_inputs or predict_qualifying_prepare", decides="Q")
+    writer="prepare_inputs or predict_qualifying_prepare",
+    decides=lambda c: f"M {c['M']} movies, Q {c['Q']} queries")
 
 
 @dataclass(frozen=True)
@@ -58,7 +59,7 @@ def read_predictdata(path) -> QueryList:
     if words >= 2 * M + 2:
         qend_m = int(map_table(path, "<i4", 4 * M, (1,))[0])
         if qend_m != Q:
-            raise length_error(path, f"QEND[{M}]", qend_m, 4 * (2 * M + 2 + qend_m), length)
+            raise length_error(path, f"M {M} movies, Q {qend_m} queries", 4 * (2 * M + 2 + qend_m), length)
     t = read_layout(path, PREDICTDATA, {"M": M, "Q": Q})
     return QueryList(M=M, Q=Q, QEND=t["QEND"], QMOVIE=t["QMOVIE"], QUSER=t["QUSER"])
 

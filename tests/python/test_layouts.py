@@ -103,35 +103,36 @@ class CutByOneByte(unittest.TestCase):
         os.truncate(path, os.path.getsize(path) - 1)
         return path
 
-    def refuses(self, read, source, field, value, beside=()):
+    def refuses(self, read, source, fields, beside=()):
         path = self.cut(source, beside)
         length = os.path.getsize(path)
         with self.subTest(file=os.path.basename(source)):
             with self.assertRaises(LayoutError) as caught:
                 read(path)
             self.assertEqual(str(caught.exception),
-                             f"{path}: {field} {value} gives {length + 1} bytes, the file holds {length}")
+                             f"{path}: {fields} gives {length + 1} bytes, the file holds {length}")
 
     def test_prepared_inputs_and_models(self):
         R, U, ds = self.R, self.U, lambda name: dataset(self.exp, name)  # noqa: E731
         slots = int(np.rint(U / 4))
+        probe = prepared_inputs.read_probe(work(self.exp, "probe.dat"))
         cases = [
-            (prepared_inputs.read_userdata, ds("userdata1.dat"), "NRATINGS", R),
-            (prepared_inputs.read_shortids, ds("shortuserids2.dat"), "MAX_RAW_USER", 2649429),
-            (prepared_inputs.read_statistics, ds("statistics.dat"), "NUSERS", 480189),
-            (prepared_inputs.read_movieend, ds("movieend.dat"), "NMOVIES", 17770),
-            (prepared_inputs.read_movienames, ds("movienames.dat"), "NMOVIES", 17770),
-            (lambda p: prepared_inputs.read_scores(p, R), ds("scores.dat"), "NRATINGS", R),
-            (lambda p: prepared_inputs.read_userids2(p, R), ds("userids2.dat"), "NRATINGS", R),
-            (prepared_inputs.read_probe, work(self.exp, "probe.dat"), "PROBE_COUNT",
-             prepared_inputs.read_probe(work(self.exp, "probe.dat")).PROBE_COUNT),
-            (lambda p: category_models.read_weights(p, users=U), ds("weights.dat"), "NUSERS", U),
-            (lambda p: category_models.read_weightsb(p, users=U), ds("weightsb.dat"), "NUSERS", U),
-            (lambda p: category_models.read_members(p, 32, slots), ds("catbinweights2.dat"), "NSLOT", slots),
+            (prepared_inputs.read_userdata, ds("userdata1.dat"), f"NUSERS {U}, NRATINGS {R}"),
+            (prepared_inputs.read_shortids, ds("shortuserids2.dat"), "MAX_RAW_USER 2649429"),
+            (prepared_inputs.read_statistics, ds("statistics.dat"), "NUSERS 480189, NMOVIES 17770"),
+            (prepared_inputs.read_movieend, ds("movieend.dat"), "NMOVIES 17770"),
+            (prepared_inputs.read_movienames, ds("movienames.dat"), "NMOVIES 17770"),
+            (lambda p: prepared_inputs.read_scores(p, R), ds("scores.dat"), f"NRATINGS {R}"),
+            (lambda p: prepared_inputs.read_userids2(p, R), ds("userids2.dat"), f"NRATINGS {R}"),
+            (prepared_inputs.read_probe, work(self.exp, "probe.dat"),
+             f"PROBE_MOVIES {probe.PROBE_MOVIES}, PROBE_COUNT {probe.PROBE_COUNT}"),
+            (lambda p: category_models.read_weights(p, users=U), ds("weights.dat"), "NCAT 32"),
+            (lambda p: category_models.read_weightsb(p, users=U), ds("weightsb.dat"), "NCAT 32"),
+            (lambda p: category_models.read_members(p, 32, slots), ds("catbinweights2.dat"), f"NCAT 32, NSLOT {slots}"),
         ]
-        for read, source, field, value in cases:
-            self.refuses(read, source, field, value)
-        self.refuses(bin_maps.read_bin_maps, ds("swapn2.dat"), "NUSERS", U,
+        for read, source, fields in cases:
+            self.refuses(read, source, fields)
+        self.refuses(bin_maps.read_bin_maps, ds("swapn2.dat"), f"NUSERS {U}, NCAT 32",
                      beside=[ds("weights.dat"), ds("userdata1.dat")])
 
     def test_packed_views_and_neighbours(self):
@@ -142,20 +143,26 @@ class CutByOneByte(unittest.TestCase):
                   "sdates": ("N", N)}
         for name, (field, value) in fields.items():
             self.refuses(lambda p, name=name: packed_views.read_view(os.path.dirname(p), name, N),
-                         data(name + ".dat"), field, value)
+                         data(name + ".dat"), f"{field} {value}")
         T = neighbours.read_neighbours(work(self.exp, "data")).T
         group_files = [data(n + ".dat") for n in ("rmse", "rmseMovies", "rmseMoviesPrimary", "rmseStart")]
         for name, field, value in (("rmse", "T", T), ("rmseMovies", "T", T),
                                    ("rmseMoviesPrimary", "PRIMARIES", 533), ("rmseStart", "PRIMARIES", 533)):
-            self.refuses(lambda p: neighbours.read_neighbours(os.path.dirname(p)), data(name + ".dat"), field,
-                         value, beside=[f for f in group_files if os.path.basename(f) != name + ".dat"])
+            self.refuses(lambda p: neighbours.read_neighbours(os.path.dirname(p)), data(name + ".dat"),
+                         f"{field} {value}", beside=[f for f in group_files if os.path.basename(f) != name + ".dat"])
 
-    def test_query_list(self):
-        path = self.cut(work(self.exp, "predictdata.dat"))
-        length = os.path.getsize(path)
-        with self.assertRaisesRegex(LayoutError, re.escape(path) + r": QEND\[\d+\] \d+ gives \d+ bytes, "
-                                    + re.escape(f"the file holds {length}")):
-            query_list.read_predictdata(path)
+    def test_query_list_and_counts_no_length_fits(self):
+        q = query_list.read_predictdata(work(self.exp, "predictdata.dat"))
+        self.refuses(query_list.read_predictdata, work(self.exp, "predictdata.dat"),
+                     f"M {q.M} movies, Q {q.Q} queries")
+        weights = self.cut(dataset(self.exp, "weights.dat"))
+        with self.assertRaisesRegex(LayoutError, re.escape(
+                f"{weights}: its {os.path.getsize(weights)} bytes fit the weights.dat layout with NCAT 32 "
+                "for no user count")):
+            category_models.read_weights(weights)
+        swapn2 = self.cut(dataset(self.exp, "swapn2.dat"), beside=[dataset(self.exp, "weights.dat")])
+        with self.assertRaisesRegex(LayoutError, "fits no user count for 32 categories"):
+            bin_maps.read_bin_maps(swapn2)
 
 
 if __name__ == "__main__":
