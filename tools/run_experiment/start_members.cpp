@@ -15,8 +15,21 @@
 #include <vector>
 
 #include "ratinglab.h"
+#include "tool_options.h"
 
 namespace {
+
+const char USAGE[] =
+    "usage: start_members USERDATA FILE [SEED]\n"
+    "\n"
+    "Writes a starting member file FILE for a refinement run (catbuild_4, _5 or _7):\n"
+    "32 rows of NUSERS / 4 slots (rounded, ties to even), each row a different random\n"
+    "quarter of the users. NUSERS comes from the header of USERDATA, the prepared\n"
+    "userdata1.dat (prepare_inputs writes it). SEED (a whole number, default 1) fixes\n"
+    "the draw; run_experiment passes its --seed.\n"
+    "\n"
+    "Exit status: 0 when FILE was written; 2 for a bad argument or input; 3 when FILE\n"
+    "cannot be written.\n";
 
 constexpr int32_t NCAT = 32;
 
@@ -43,7 +56,11 @@ struct Random {
 
 int main(int argc, char** argv) {
   rl::init_program(argc, argv);
-  if (argc < 3 || argc > 4) rl::fail_input("usage: start_members USERDATA FILE [SEED]");
+  rl::answer_help_and_version(argc, argv, USAGE);
+  for (int i = 1; i < argc; ++i)
+    if (rl::is_option(argv[i])) rl::refuse_argument(argv[i]);
+  if (argc < 3) rl::fail_input("expected USERDATA FILE [SEED] (see --help)");
+  if (argc > 4) rl::refuse_argument(argv[4]);
   uint64_t seed = 1;
   if (argc == 4) {
     char* end = nullptr;
