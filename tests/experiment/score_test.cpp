@@ -94,7 +94,8 @@ struct ExperimentFixture {
     write_file(exp / "reports/errreport_b/errorbyrating.txt", "0             0              0            100\r\n");
     write_file(exp / "logs/steps.tsv",
                "make_dataset\tmake_dataset\t0\t0.500\t1048576\ncopy_members_1_to_2\t-\t0\t0.001\t-\n");
-    write_file(exp / "logs/10_bin_test.log", " 9500\r\n 0.9531803     1816971       1999852\r\n");
+    // A large run prints the squared error in exponent form.
+    write_file(exp / "logs/10_bin_test.log", " 9500\r\n 0.9531803     1.816971e+006       1999852\r\n");
   }
   RunResult run() {
     return run_program("score_results", t.path,

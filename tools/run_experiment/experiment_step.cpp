@@ -49,7 +49,7 @@ Options parse(int argc, char** argv) {
     if (arg == "--") break;
     std::string* value = arg == "--log" ? &o.log : arg == "--dir" ? &o.dir : arg == "--name" ? &o.name
                        : arg == "--label" ? &o.label : arg == "--record" ? &o.record : nullptr;
-    if (!value) rl::refuse_argument(arg);
+    if (!value) rl::refuse_argument(rl::program_name(), arg);
     if (i + 1 >= argc) rl::fail_input(std::string(arg) + " needs a value (see --help)");
     *value = argv[++i];
   }

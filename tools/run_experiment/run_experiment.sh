@@ -107,7 +107,7 @@ for arg in "$@"; do
   case "$arg" in
     --) break ;;
     --help|-h) usage; exit 0 ;;
-    --version) echo "$PROG $VERSION"; exit 0 ;;
+    --version) echo "$PROG (ratinglab) $VERSION"; exit 0 ;;
   esac
 done
 

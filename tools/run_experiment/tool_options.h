@@ -1,20 +1,19 @@
-// The answers every tool of the experiment gives to its command line: --help or -h
-// prints the usage on stdout, --version the program's name and the toolkit version,
-// both with exit status 0 before anything is opened; an argument the tool does not
-// know stops it with one stderr line and exit status 2.
+// The command line of the experiment's tools that take options: --help or -h prints
+// the tool's usage text on stdout and --version the toolkit's version line, both with
+// exit status 0 before anything is opened. Only the words before a "--" count: the
+// words after it belong to the program the tool runs or records. Anything the tool
+// does not take is refused with rl::refuse_argument (one stderr line, exit 2).
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "fail.h"
-#include "version.h"
+#include "program.h"
 
 namespace rl {
 
-// Looks at the words before a "--" (the words after it belong to someone else).
 inline void answer_help_and_version(int argc, char** argv, std::string_view usage) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -24,17 +23,13 @@ inline void answer_help_and_version(int argc, char** argv, std::string_view usag
       std::exit(0);
     }
     if (arg == "--version") {
-      std::printf("%s %s\n", program_name().c_str(), toolkit_version());
+      print_version(program_name());
       std::exit(0);
     }
   }
 }
 
-[[noreturn]] inline void refuse_argument(std::string_view arg) {
-  fail_input("unknown argument: " + std::string(arg) + " (see --help)");
-}
-
-// An option word: "-x" or "--xyz", but not "-" alone (a plain word).
+// An option word: "-x" or "--xyz", but not "-" alone.
 inline bool is_option(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 }  // namespace rl

@@ -6,13 +6,14 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "fail.h"
 #include "figures.h"
+#include "files/prepared_inputs.h"
 #include "json_writer.h"
+#include "program.h"
 #include "queries.h"
-#include "shared_inputs.h"
+#include "record_file.h"
 #include "text_lines.h"
 #include "version.h"
 
@@ -88,22 +89,25 @@ StepRecord own_step(std::chrono::steady_clock::time_point started) {
   return s;
 }
 
-// bin_test closes its stdout with " RMSE   SQUARED_ERROR   COUNT".
+// bin_test closes its stdout with " RMSE   SQUARED_ERROR   COUNT"; the squared error is
+// printed as a single, in exponent form once it is large ("9.155509e+007").
 std::optional<BinTest> read_bin_test(const std::string& path) {
   const std::string text = read_text_file(path);
   Lines lines(text);
   std::string_view line, last;
   while (lines.next_filled(line)) last = line;
   BinTest b;
-  int64_t squared;
   char rmse_text[64], squared_text[64], count_text[64], rest;
-  std::string s(last);
-  if (std::sscanf(s.c_str(), "%63s %63s %63s %c", rmse_text, squared_text, count_text, &rest) == 3 &&
-      whole_number(squared_text, squared) && whole_number(count_text, b.count)) {
+  const std::string s(last);
+  auto number = [](const char* t, double& v) {
     char* end = nullptr;
-    b.rmse = std::strtod(rmse_text, &end);
-    if (*end == '\0' && std::isfinite(b.rmse)) return b;
-  }
+    v = std::strtod(t, &end);
+    return *end == '\0' && std::isfinite(v);
+  };
+  double squared;
+  if (std::sscanf(s.c_str(), "%63s %63s %63s %c", rmse_text, squared_text, count_text, &rest) == 3 &&
+      number(rmse_text, b.rmse) && number(squared_text, squared) && whole_number(count_text, b.count))
+    return b;
   rl::warn(path + ": no closing line of figures; the training RMSE is left out");
   return std::nullopt;
 }
@@ -130,87 +134,70 @@ Scored score_queries(const ExperimentFacts& facts, const TrainingMeans& means, i
 }
 
 void error_figures(JsonWriter& j, const ErrorSums& e) {
-  j.key("rmse");
-  j.number(static_cast<double>(e.rmse()));
-  j.key("mae");
-  j.number(static_cast<double>(e.mae()));
+  j.field("rmse", static_cast<double>(e.rmse()));
+  j.field("mae", static_cast<double>(e.mae()));
+}
+
+void json_reports(JsonWriter& j, const std::vector<Report>& reports) {
+  j.open_object("reports");
+  for (const Report& r : reports) {
+    j.open_object(r.step);
+    j.field("model", r.model);
+    if (r.figures.count > 0)
+      j.field("probe_rmse", static_cast<double>(std::sqrt(r.figures.squared / r.figures.count)));
+    else
+      j.null_field("probe_rmse");
+    j.field("probe_count", static_cast<int64_t>(r.figures.count));
+    j.end_object();
+  }
+  j.end_object();
+}
+
+// results.txt, the baselines and the verdicts; null each when the answers are unknown.
+void json_qualifying(JsonWriter& j, const Scored& s) {
+  if (!s.answers) {
+    for (const char* k : {"results", "baselines", "beats"}) j.null_field(k);
+    return;
+  }
+  const QualifyingFigures& q = s.figures;
+  j.open_object("results");
+  error_figures(j, q.results);
+  j.field("count", q.results.count);
+  j.end_object();
+  j.open_object("baselines");
+  for (auto [name, base] : {std::pair{"global_mean", &q.global_mean}, {"movie_mean", &q.movie_mean}}) {
+    j.open_object(name);
+    error_figures(j, *base);
+    j.end_object();
+  }
+  j.end_object();
+  j.open_object("beats");
+  j.field("global_mean", q.results.rmse() < q.global_mean.rmse());
+  j.field("movie_mean", q.results.rmse() < q.movie_mean.rmse());
+  j.end_object();
 }
 
 void json_figures(JsonWriter& j, const std::optional<BinTest>& bin_test, const std::vector<Report>& reports,
                   const Scored& s) {
-  j.key("figures");
-  j.begin_object();
-  j.key("bin_test_training_rmse");
-  bin_test ? j.number(bin_test->rmse) : j.null();
-  j.key("reports");
-  j.begin_object();
-  for (const Report& r : reports) {
-    j.key(r.step);
-    j.begin_object();
-    j.key("model");
-    j.string(r.model);
-    j.key("probe_rmse");
-    r.figures.count > 0 ? j.number(static_cast<double>(std::sqrt(r.figures.squared / r.figures.count))) : j.null();
-    j.key("probe_count");
-    j.number(static_cast<int64_t>(r.figures.count));
-    j.end_object();
-  }
-  j.end_object();
-  const QualifyingFigures& q = s.figures;
-  j.key("results");
-  if (s.answers) {
-    j.begin_object();
-    error_figures(j, q.results);
-    j.key("count");
-    j.number(q.results.count);
-    j.end_object();
-  } else {
-    j.null();
-  }
-  j.key("baselines");
-  if (s.answers) {
-    j.begin_object();
-    j.key("global_mean");
-    j.begin_object();
-    error_figures(j, q.global_mean);
-    j.end_object();
-    j.key("movie_mean");
-    j.begin_object();
-    error_figures(j, q.movie_mean);
-    j.end_object();
-    j.end_object();
-  } else {
-    j.null();
-  }
-  j.key("beats");
-  if (s.answers) {
-    j.begin_object();
-    j.key("global_mean");
-    j.boolean(q.results.rmse() < q.global_mean.rmse());
-    j.key("movie_mean");
-    j.boolean(q.results.rmse() < q.movie_mean.rmse());
-    j.end_object();
-  } else {
-    j.null();
-  }
+  j.open_object("figures");
+  if (bin_test)
+    j.field("bin_test_training_rmse", bin_test->rmse);
+  else
+    j.null_field("bin_test_training_rmse");
+  json_reports(j, reports);
+  json_qualifying(j, s);
   j.end_object();
 }
 
 void json_steps(JsonWriter& j, const std::vector<StepRecord>& steps) {
-  j.key("steps");
-  j.begin_array();
+  j.open_array("steps");
   for (const StepRecord& s : steps) {
     j.begin_object();
-    j.key("name");
-    j.string(s.name);
-    j.key("program");
-    s.program.empty() ? j.null() : j.string(s.program);
-    j.key("status");
-    j.number(s.status);
-    j.key("seconds");
-    j.number(s.seconds);
-    j.key("peak_memory_bytes");
-    s.peak_memory_bytes < 0 ? j.null() : j.number(s.peak_memory_bytes);
+    j.field("name", s.name);
+    s.program.empty() ? j.null_field("program") : j.field("program", s.program);
+    j.field("status", s.status);
+    j.field("seconds", s.seconds);
+    s.peak_memory_bytes < 0 ? j.null_field("peak_memory_bytes") : j.field("peak_memory_bytes", s.peak_memory_bytes);
     j.end_object();
   }
   j.end_array();
@@ -218,33 +205,23 @@ void json_steps(JsonWriter& j, const std::vector<StepRecord>& steps) {
 
 void json_facts(JsonWriter& j, const ExperimentFacts& f, const rl::UserData& d, const TrainingMeans& means,
                 int64_t probe, const Scored& s) {
-  j.key("data");
-  j.begin_object();
-  j.key("source");
-  j.string(f.source);
-  j.key("path");
-  f.path.empty() ? j.null() : j.string(f.path);
-  for (auto [name, value] : {std::pair<const char*, int64_t>{"ratings", d.NRATINGS}, {"users", d.NUSERS},
-                             {"movies", means.movies_rated}, {"probe", probe}, {"queries", s.queries}}) {
-    j.key(name);
-    j.number(value);
-  }
-  j.key("answers_known");
-  j.boolean(s.answers);
+  j.open_object("data");
+  j.field("source", f.source);
+  f.path.empty() ? j.null_field("path") : j.field("path", f.path);
+  j.field("ratings", static_cast<int64_t>(d.NRATINGS));
+  j.field("users", static_cast<int64_t>(d.NUSERS));
+  j.field("movies", means.movies_rated);
+  j.field("probe", probe);
+  j.field("queries", s.queries);
+  j.field("answers_known", s.answers);
   j.end_object();
-  j.key("builders");
-  j.begin_object();
-  j.key("start");
-  j.string(f.start);
-  j.key("grow");
-  f.grow.empty() ? j.null() : j.string(f.grow);
-  j.key("refine");
-  j.string(f.refine);
-  j.key("means");
-  j.string(f.means);
+  j.open_object("builders");
+  j.field("start", f.start);
+  f.grow.empty() ? j.null_field("grow") : j.field("grow", f.grow);
+  j.field("refine", f.refine);
+  j.field("means", f.means);
   j.end_object();
-  j.key("seed");
-  j.number(static_cast<int64_t>(f.seed));
+  j.field("seed", static_cast<int64_t>(f.seed));
 }
 
 // The summary lines: each report, bin_test, and results.txt beside the baselines.
@@ -268,22 +245,11 @@ void print_lines(const std::vector<Report>& reports, const std::optional<BinTest
               compare(q.global_mean, "the global mean").c_str(), compare(q.movie_mean, "the movie means").c_str());
 }
 
-// Both files under temporary names first, then renamed: all or nothing.
-void write_outputs(const std::vector<std::pair<std::string, std::string>>& files) {
-  std::vector<std::string> temporaries;
-  for (const auto& [path, bytes] : files) {
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    temporaries.push_back(tmp);
-    if (!ok) {
-      for (const std::string& t : temporaries) std::remove(t.c_str());
-      rl::fail_output(path + ": cannot be written");
-    }
-  }
-  for (std::size_t i = 0; i < files.size(); ++i)
-    if (std::rename(temporaries[i].c_str(), files[i].first.c_str()) != 0) rl::fail_output(files[i].first + ": cannot be written");
+// Under a temporary name until the run commits its outputs (both together).
+void write_text(const std::string& path, const std::string& bytes) {
+  rl::open_file(path, rl::output_mode, 1);
+  rl::put_bytes(1, 0, bytes.data(), bytes.size());
+  rl::close_file(1);
 }
 
 }  // namespace
@@ -304,12 +270,9 @@ int record_experiment(const ExperimentFacts& facts, std::chrono::steady_clock::t
 
   JsonWriter j;
   j.begin_object();
-  j.key("schema");
-  j.number(int64_t{1});
-  j.key("toolkit_version");
-  j.string(rl::toolkit_version());
-  j.key("command_line");
-  j.begin_array();
+  j.field("schema", int64_t{1});
+  j.field("toolkit_version", rl::toolkit_version());
+  j.open_array("command_line");
   for (const std::string& word : facts.command_line) j.string(word);
   j.end_array();
   json_facts(j, facts, d, means, probe.PROBE_COUNT, scored);
@@ -317,7 +280,11 @@ int record_experiment(const ExperimentFacts& facts, std::chrono::steady_clock::t
   json_steps(j, steps);
   json_figures(j, bin_test, reports, scored);
   j.end_object();
-  write_outputs({{exp + "/summary.json", j.text()}, {exp + "/predictions.csv", scored.csv}});
+  rl::install_signal_handlers();
+  rl::stage_outputs();
+  write_text(exp + "/summary.json", j.text());
+  write_text(exp + "/predictions.csv", scored.csv);
+  rl::commit_outputs();
   print_lines(reports, bin_test, scored, means);
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "fail.h"
 #include "text_lines.h"
@@ -34,8 +33,6 @@ void QualifyingFigures::add(const TrainingMeans& means, int64_t movie, double pr
 }
 
 void read_training(const std::string& userdata_path, rl::UserData& d) {
-  struct stat st;
-  if (::stat(userdata_path.c_str(), &st) != 0) rl::fail_input(userdata_path + ": cannot be read");
   rl::read_userdata(userdata_path, d);
   rl::check_userdata(userdata_path, d, d.NMOVIES);
   if (d.NRATINGS == 0) rl::fail_input(userdata_path + ": holds no training ratings");

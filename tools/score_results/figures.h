@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared_inputs.h"
+#include "files/prepared_inputs.h"
 
 namespace score {
 

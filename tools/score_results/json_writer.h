@@ -23,6 +23,16 @@ class JsonWriter {
   void number(double value);
   void boolean(bool value);
   void null();
+  // A key and its value in one call (int32 values need a cast to int64_t).
+  void field(std::string_view name, std::string_view text) { key(name), string(text); }
+  void field(std::string_view name, const char* text) { key(name), string(text); }
+  void field(std::string_view name, int64_t value) { key(name), number(value); }
+  void field(std::string_view name, double value) { key(name), number(value); }
+  void field(std::string_view name, bool value) { key(name), boolean(value); }
+  void null_field(std::string_view name) { key(name), null(); }
+  // The key of an object or array that begins next.
+  void open_object(std::string_view name) { key(name), begin_object(); }
+  void open_array(std::string_view name) { key(name), begin_array(); }
   // The document, ending with a line end.
   std::string text() const { return out_ + "\n"; }
 

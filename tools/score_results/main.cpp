@@ -42,7 +42,7 @@ const char USAGE[] =
 // A command with words missing or too many: one line naming what it takes, or the
 // first word too many.
 void check_count(int argc, char** argv, int words, std::string_view takes) {
-  if (argc > 2 + words) rl::refuse_argument(argv[2 + words]);
+  if (argc > 2 + words) rl::refuse_argument(rl::program_name(), argv[2 + words]);
   if (argc < 2 + words) rl::fail_input(std::string(argv[1]) + " takes " + std::string(takes) + " (see --help)");
 }
 
@@ -69,7 +69,7 @@ score::ExperimentFacts experiment_facts(int argc, char** argv) {
     std::string* value = arg == "--source" ? &f.source : arg == "--path" ? &f.path : arg == "--seed" ? &seed
                        : arg == "--start" ? &f.start : arg == "--grow" ? &f.grow : arg == "--refine" ? &f.refine
                        : arg == "--means" ? &f.means : arg == "--bin-test-log" ? &f.bin_test_log : nullptr;
-    if (!value) rl::refuse_argument(arg);
+    if (!value) rl::refuse_argument(rl::program_name(), arg);
     if (i + 1 >= argc) rl::fail_input(std::string(arg) + " needs a value (see --help)");
     *value = argv[++i];
   }
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     return score::record_experiment(experiment_facts(argc, argv), started);
   }
   for (int i = 1; i < argc; ++i)
-    if (rl::is_option(argv[i])) rl::refuse_argument(argv[i]);
+    if (rl::is_option(argv[i])) rl::refuse_argument(rl::program_name(), argv[i]);
   if (what == "qualifying") {
     check_count(argc, argv, 3, "RESULTS ANSWERS USERDATA");
     return score_qualifying(argv[2], argv[3], argv[4]);
@@ -105,5 +105,5 @@ int main(int argc, char** argv) {
     score::print_report(score::read_report(argv[2]));
     return 0;
   }
-  rl::refuse_argument(what);
+  rl::refuse_argument(rl::program_name(), what);
 }
