@@ -5,7 +5,7 @@
 #include <random>
 
 #include "bin_fit.h"
-#include "literal_bin_test.h"
+#include "bin_test_reference.h"
 
 namespace {
 
@@ -29,10 +29,8 @@ BinResult fast_bin_test(const BinModel& d) {
   if (!d.USERSCORE.empty())
     std::memcpy(CATERROR.data(), d.USERSCORE.data(), d.USERSCORE.size() * 4);
   bin_test::turn_movie_major(BINSCORE, d.N, d.A, MOVIEBINS);
-  bin_test::Tables t;
-  t.A = d.A, t.U = d.U, t.N = d.N;
-  t.UEND = &UEND, t.UMOVIE = &UMOVIE, t.USTARS = &USTARS, t.MOVIEBINS = &MOVIEBINS;
-  t.CATERROR = &CATERROR, t.BINRATING = &BINRATING, t.BINERROR = &BINERROR;
+  bin_test::Tables t{d.A,      d.U,       d.N,      UEND,     UMOVIE,
+                     USTARS,   MOVIEBINS, CATERROR, BINRATING, BINERROR};
   bin_test::Work w;
   w.size_for(d.N);
   BinResult out;

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "convert.h"
-#include "literal_bin_test.h"
+#include "bin_test_reference.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +19,11 @@ using ratinglab::write_file;
 struct Drive {
   TempDir dir;
   std::string dataset() const { return dir / "drive_c/ratinglab/dataset"; }
-  Drive() { ratinglab::make_dirs(dataset()); }
+  // The loaded-only inputs are there (empty), so nothing is said about them.
+  Drive() {
+    ratinglab::make_dirs(dataset());
+    for (const char* name : {"shortuserids2.dat", "movienames.dat", "statistics.dat"}) put(name, "");
+  }
   void put(const std::string& name, const std::string& bytes) const {
     write_file(dataset() + "/" + name, bytes);
   }
@@ -100,11 +104,12 @@ TEST(BinTestProgram, NoRatingsPrintNanAndWriteEmptyFile) {
 // An empty dataset folder is no input: nothing is created and nothing reported done.
 TEST(BinTestProgram, MissingInputsStopAndCreateNothing) {
   Drive drive;
+  const auto before = ratinglab::folder_state(drive.dir.path);
   auto r = drive.run();
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("userdata1.dat is missing; it is written by prepare_inputs"),
             std::string::npos) << r.err;
-  EXPECT_TRUE(ratinglab::list_folder(drive.dataset()).empty());
+  EXPECT_EQ(ratinglab::folder_state(drive.dir.path), before);
 }
 
 TEST(BinTestProgram, BadValuesStopBeforeWriting) {
