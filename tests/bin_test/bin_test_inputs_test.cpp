@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "bin_test_reference.h"
+#include "hand_model.h"
 #include "test_support.h"
 
 namespace {
@@ -32,18 +33,6 @@ struct Set {
   }
 };
 
-// Two users of three movies in two categories; user 2 has category 2 not usable.
-BinModel small_model() {
-  BinModel d;
-  d.A = 3, d.U = 2, d.N = 2;
-  d.BINSCORE = {1, 1, 2, 2, 0, 3};
-  d.UEND = {0, 3, 5};
-  d.UMOVIE = {0, 1, 2, 3, 1, 3};
-  d.USTARS = {0, 4, 5, 1, 3, 3};
-  d.USERSCORE = {10, 20, 5, -1};
-  return d;
-}
-
 void put_int32(const std::string& file, std::size_t offset, int32_t value) {
   std::string bytes = read_file(file);
   std::string v;
@@ -55,7 +44,7 @@ void put_int32(const std::string& file, std::size_t offset, int32_t value) {
 }  // namespace
 
 TEST(BinTestInputs, HelpVersionAndRefusedArguments) {
-  Set s(small_model());
+  Set s(hand_model());
   const auto before = folder_state(s.dir.path);
   auto h = s.run({"--help"});
   EXPECT_EQ(h.status, 0);
@@ -78,7 +67,7 @@ TEST(BinTestInputs, MissingOrEmptyUsedInputs) {
   for (const char* name : {"userdata1.dat", "weights.dat"})
     for (bool empty : {false, true}) {
       SCOPED_TRACE(std::string(name) + (empty ? " empty" : " missing"));
-      Set s(small_model());
+      Set s(hand_model());
       write_file(s.at("swapn2.dat"), "previous");
       if (empty)
         write_file(s.at(name), "");
@@ -96,10 +85,10 @@ TEST(BinTestInputs, MissingOrEmptyUsedInputs) {
 }
 
 TEST(BinTestInputs, LoadedOnlyInputsMissing) {
-  Set with(small_model());
+  Set with(hand_model());
   auto a = with.run();
   ASSERT_EQ(a.status, 0) << a.err;
-  Set without(small_model(), false);
+  Set without(hand_model(), false);
   auto b = without.run();
   ASSERT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(b.out, a.out);
@@ -129,7 +118,7 @@ TEST(BinTestInputs, DamagedHeaders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
-    Set s(small_model());
+    Set s(hand_model());
     write_file(s.at("swapn2.dat"), "previous");
     put_int32(s.at(c.file), c.offset, c.value);
     const auto before = folder_state(s.dir.path);
@@ -146,11 +135,11 @@ TEST(BinTestInputs, DamagedHeaders) {
 // Users without any rating, and a model without categories: the run goes through, the
 // maps are written, and the error with nothing predicted is 0 / 0.
 TEST(BinTestInputs, DegenerateSets) {
-  BinModel no_ratings = small_model();
+  BinModel no_ratings = hand_model();
   no_ratings.UEND = {0, 0, 0};
   no_ratings.UMOVIE = {0};
   no_ratings.USTARS = {0};
-  BinModel no_categories = small_model();
+  BinModel no_categories = hand_model();
   no_categories.N = 0;
   no_categories.BINSCORE.clear();
   no_categories.USERSCORE.clear();

@@ -7,6 +7,7 @@
 
 #include "convert.h"
 #include "bin_test_reference.h"
+#include "hand_model.h"
 #include "test_support.h"
 
 namespace {
@@ -33,15 +34,8 @@ struct Drive {
   }
 };
 
-
 TEST(BinTestProgram, HandModelFileAndTranscript) {
-  BinModel d;
-  d.A = 3, d.U = 2, d.N = 2;
-  d.BINSCORE = {1, 1, 2, 2, 0, 3};
-  d.UEND = {0, 3, 5};
-  d.UMOVIE = {0, 1, 2, 3, 1, 3};
-  d.USTARS = {0, 4, 5, 1, 3, 3};
-  d.USERSCORE = {10, 20, 5, -1};
+  BinModel d = hand_model();
   Drive drive;
   drive.put("userdata1.dat", userdata_bytes(d));
   drive.put("weights.dat", weights_bytes(d));

@@ -89,13 +89,14 @@ TEST(Inputs, MissingOrEmptyUsedInputs) {
         const auto before = folder_state(f.dir.path);
         auto r = f.run(p.name);
         EXPECT_EQ(r.status, empty ? 2 : p.missing_status) << r.err;
-        const std::string line = path_of(f, in) + (empty ? " is empty" : "") +
-                                 (empty ? "; it is written by " : "") + (empty ? in.writer : "");
         EXPECT_NE(r.err.find(path_of(f, in)), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(std::string("it is written by ") + in.writer), std::string::npos)
             << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
-        if (empty) EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+        if (empty) {
+          EXPECT_NE(r.err.find(path_of(f, in) + " is empty; it is written by " + in.writer),
+                    std::string::npos) << r.err;
+        }
         EXPECT_EQ(folder_state(f.dir.path), before);
       }
 }
@@ -171,7 +172,9 @@ TEST(Inputs, DamagedHeaders) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_NE(r.err.find(c.file.name), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.field), std::string::npos) << r.err;
-    EXPECT_LT(r.peak_kb, 100 * 1024);
+    if (memory_measured) {
+      EXPECT_LT(r.peak_kb, 100 * 1024);
+    }
     EXPECT_EQ(folder_state(f.dir.path), before);
   }
 }

@@ -103,6 +103,7 @@ TEST(Stops, ErrreportBAllocation) {
                        "the file holds 57"),
             std::string::npos)
       << s.err;
+  if (!memory_measured) return;
   EXPECT_LT(s.peak_kb, 100 * 1024);
 
   f.write();
