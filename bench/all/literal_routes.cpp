@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "config.h"
-#include "literal_bin_test.h"
+#include "bin_test_reference.h"
 #include "reference.h"
 
 namespace {
