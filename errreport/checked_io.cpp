@@ -23,10 +23,7 @@ void check_inputs_checked(const rl::Usage& usage) {
     const std::string mapped = rl::map_path(in.path);
     struct stat st;
     const bool there = ::stat(mapped.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-    if (in.need == rl::Need::loaded_only && !there) {
-      rl::check_input(in);  // the one warning; the run goes on without it
-      continue;
-    }
+    // Every open is checked: a missing file stops even where it is only loaded.
     if (!there || ::access(mapped.c_str(), R_OK) != 0)
       runtime_stop(stop_open, "cannot open " + mapped + " for reading: " +
                                   (there ? std::strerror(errno) : "no such file") +

@@ -119,12 +119,7 @@ void load_shared_checked(Inputs& in) {
   input_table(f, t[2], in.STATS.MSTAT);
   input_close(f);
 
-  // Loaded only: when it is missing the input check has warned, and the run goes on.
   const rl::TableShape mend{"MEND", 1, 0, rl::full_movies, 1, 1, 4};
-  if (rl::length_of(rl::map_path(rl::files::movieend.path())) < 0) {
-    in.MEND.dim(mend.lo1, mend.hi1);
-    return;
-  }
   input_open(f, rl::files::movieend.path());
   input_table(f, mend, in.MEND, 1);
   input_close_all();

@@ -101,9 +101,10 @@ TEST(Inputs, MissingOrEmptyUsedInputs) {
       }
 }
 
-// movieend.dat is only loaded: missing, it gives one warning and the run is the same.
+// movieend.dat is only loaded: missing, it gives one warning and the run is the same
+// (errreport_b checks every open and stops with its stop 1 instead, see the stops).
 TEST(Inputs, LoadedOnlyMovieEndMissing) {
-  for (const char* program : {"errreport", "errreport_b"}) {
+  for (const char* program : {"errreport"}) {
     SCOPED_TRACE(program);
     Fixture f;
     f.write(480189);

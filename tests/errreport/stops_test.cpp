@@ -62,6 +62,8 @@ TEST(Stops, ErrreportB) {
       {"statistics cut short", no_change,
        [](Fixture& f) { std::filesystem::resize_file(f.at("statistics.dat"), 3912592); }, 2,
        "statistics.dat: MSTAT needs 71080 bytes from offset 3841516, the file holds 3912592"},
+      {"missing movieend", no_change,
+       [](Fixture& f) { std::filesystem::remove(f.at("movieend.dat")); }, 1, "movieend.dat"},
       {"negative probe count", no_change, [](Fixture& f) { f.write_probe(2, -5); }, 5,
        "runtime error 5 (an index outside its table): cannot size table PUSER as 1..-5"},
       {"raw id without a table entry", [](Fixture& f) { f.puser[2] = 0; }, no_change, 5,
