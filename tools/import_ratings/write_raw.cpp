@@ -24,35 +24,22 @@ std::string movie_file(const std::string& dir, int64_t m) {
   return rl::raw_file_name(dir + "/training_set/", static_cast<int>(m));
 }
 
-}  // namespace
-
-bool utc_date(int64_t seconds, char out[10]) {
-  static const int64_t first = rl::day_number(1000, 1, 1), last = rl::day_number(9999, 12, 31);
-  int64_t day = rl::day_of_unix_seconds(seconds);
-  if (day < first || day > last) return false;
-  rl::date_text(day, out);
-  return true;
-}
-
-void write_raw(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir + "/training_set", ec);
-  if (ec) rl::fail_output("cannot create " + dir + "/training_set: " + ec.message());
-  std::sort(RATINGS.begin(), RATINGS.end(), [](const Rating& a, const Rating& b) {
-    return a.movie != b.movie ? a.movie < b.movie : a.user < b.user;
-  });
-  const int64_t M = static_cast<int64_t>(MOVIE_IDS.size()) - 1;
-  std::string probe, qualifying, answers, text;
+// The movie files, collecting the probe, qualifying and answer lines on the way.
+void write_movies(const std::string& dir, const Import& im, std::string& probe, std::string& qualifying,
+                  std::string& answers) {
+  const std::vector<Rating>& ratings = im.ratings;
+  const int64_t M = static_cast<int64_t>(im.movie_ids.size()) - 1;
+  std::string text;
   char date[10];
   std::size_t i = 0;
   for (int64_t m = 1; m <= M; ++m) {
     std::string head = std::to_string(m) + ":\n";
     text = head;
     bool in_probe = false, in_qualifying = false;
-    for (; i < RATINGS.size() && RATINGS[i].movie == m; ++i) {
-      const Rating& r = RATINGS[i];
+    for (; i < ratings.size() && ratings[i].movie == m; ++i) {
+      const Rating& r = ratings[i];
       std::string user = std::to_string(r.user);
-      utc_date(r.time, date);
+      rl::date_text(r.day, date);
       if (r.part == part_qualifying) {
         if (!in_qualifying) qualifying += head, answers += head, in_qualifying = true;
         qualifying.append(user).append(",").append(date, 10).append("\n");
@@ -70,11 +57,25 @@ void write_raw(const std::string& dir) {
   }
   // Files of an earlier, larger import would be read as part of this set.
   for (int64_t m = M + 1; m <= rl::full_movies; ++m) ::unlink(movie_file(dir, m).c_str());
+}
+
+}  // namespace
+
+void write_raw(const std::string& dir, Import& im) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir + "/training_set", ec);
+  if (ec) rl::fail_output("cannot create " + dir + "/training_set: " + ec.message());
+  std::sort(im.ratings.begin(), im.ratings.end(), [](const Rating& a, const Rating& b) {
+    return a.movie != b.movie ? a.movie < b.movie : a.user < b.user;
+  });
+  std::string probe, qualifying, answers;
+  write_movies(dir, im, probe, qualifying, answers);
   write_text(dir + "/probe.txt", probe);
   write_text(dir + "/qualifying.txt", qualifying);
   write_text(dir + "/qualifying_answers.txt", answers);
   std::string titles;
-  for (int64_t m = 1; m <= M; ++m)
-    titles.append(std::to_string(m)).append(",").append(YEAR[m]).append(",").append(TITLE[m]).append("\n");
+  const std::size_t M = im.movie_ids.size() - 1;
+  for (std::size_t m = 1; m <= M; ++m)
+    titles.append(std::to_string(m)).append(",").append(im.year[m]).append(",").append(im.title[m]).append("\n");
   write_text(dir + "/movie_titles.txt", titles);
 }
