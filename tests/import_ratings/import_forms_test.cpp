@@ -35,9 +35,8 @@ const std::vector<Given> given = {
 std::string seconds(const Given& g) { return std::to_string(978307200LL + g.day * 86400LL + 3600LL * g.user); }
 
 std::string date(const Given& g) {
-  char text[16];
-  std::snprintf(text, sizeof text, "2001-01-%02d", 1 + g.day);
-  return text;
+  std::string day = std::to_string(1 + g.day);
+  return "2001-01-" + std::string(2 - day.size(), '0') + day;
 }
 
 // The set written line by line after a head (which may be empty).
@@ -69,7 +68,7 @@ std::vector<Form> forms() {
       {"no header: the first line is a rating",
        written("", [](auto& g) { return u(g) + "," + m(g) + "," + r(g) + "," + seconds(g) + "\n"; }), {}},
       {"the :: form", written("", [](auto& g) { return u(g) + "::" + m(g) + "::" + r(g) + "::" + seconds(g) + "\n"; }), {}},
-      {"semicolons", written("user;movie;rating;timestamp\n", [](auto& g) { return u(g) + ";" + m(g) + ";" + r(g) + ";" + seconds(g) + "\n"; }), {}},
+      {"semicolons, a quoted header", written("'user';\"movie\";rating;timestamp\n", [](auto& g) { return u(g) + ";" + m(g) + ";" + r(g) + ";" + seconds(g) + "\n"; }), {}},
       {"a byte-order mark, CR LF and no last line end",
        [] {
          std::string s = written("\xef\xbb\xbfuserId,movieId,rating,timestamp\r\n",
@@ -79,7 +78,7 @@ std::vector<Form> forms() {
        {}},
       {"quoted fields and blanks",
        written("\"userId\",\"movieId\",\"rating\",\"timestamp\"\n",
-               [](auto& g) { return "\"" + u(g) + "\", " + m(g) + " ,\"" + r(g) + "\",\"" + seconds(g) + "\"\n"; }),
+               [](auto& g) { return std::string(1, '"') + u(g) + "\", " + m(g) + " ,\"" + r(g) + "\",\"" + seconds(g) + "\"\n"; }),
        {}},
       {"--columns names the order of a headerless file",
        written("", [](auto& g) { return seconds(g) + "\t" + m(g) + "\t" + u(g) + "\t" + r(g) + "\n"; }),

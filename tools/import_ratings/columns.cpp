@@ -24,7 +24,7 @@ bool number_or_date(std::string_view f) {
 Role role_of(std::string_view name) {
   std::string key;
   for (char c : name)
-    if (c != '_' && c != '-' && c != '.' && c != ' ')
+    if (c != '_' && c != '-' && c != '.' && c != ' ' && c != '"' && c != '\'')
       key.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   for (const char* w : {"user", "userid", "uid", "users", "customer", "customerid"})
     if (key == w) return role_user;

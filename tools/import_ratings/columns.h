@@ -18,7 +18,7 @@ struct Columns {
 };
 
 // The role a column name stands for (its common spellings in any case, with or without
-// "_", "-", "." or blanks), role_other when none.
+// "_", "-", ".", blanks or quotes), role_other when none.
 Role role_of(std::string_view name);
 
 // Whether a first line is a line of ratings rather than a header: every field a number
