@@ -37,8 +37,10 @@ void MovieReader::read(int i) {
   if (i == 0)
     for (int j = 1; j < prefetch_distance; ++j) prefetch(j);
   prefetch(i + prefetch_distance);
-  // A file that cannot be read counts as empty: the movie has no ratings.
-  std::string raw = bytes(i);
+  // A file that cannot be read counts as empty: the movie has no ratings. Each worker
+  // keeps its buffer, so the files do not fault in fresh memory one after another.
+  thread_local std::string raw;
+  read_whole_file(paths_[static_cast<std::size_t>(i)], raw);
   parse_ratings(raw, movies_[static_cast<std::size_t>(i)]);
 }
 

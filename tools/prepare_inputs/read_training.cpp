@@ -41,10 +41,11 @@ std::vector<bool> listed_movies() {
 int read_blocks(std::vector<rl::MovieRatings>& blocks) {
   const std::vector<bool> listed = listed_movies();
   std::atomic<int> first_bad{rl::full_movies + 1};
-  rl::parallel_for(1, rl::full_movies, 1, [&](int64_t a, int64_t, int) {
+  std::vector<std::string> buffers(static_cast<std::size_t>(rl::worker_count()));  // one a worker
+  rl::parallel_for(1, rl::full_movies, 1, [&](int64_t a, int64_t, int worker) {
     int m = static_cast<int>(a);
     if (!listed[m] || m > first_bad.load()) return;  // absent, or a lower movie failed
-    std::string raw;
+    std::string& raw = buffers[static_cast<std::size_t>(worker)];
     rl::read_whole_file(movie_file(m), raw);  // a file that cannot be read: no ratings
     rl::MovieRatings& b = blocks[m];
     rl::parse_ratings(raw, b);
