@@ -99,24 +99,29 @@ TEST(ImportRatings, UsersOutsideTheRawRangeAreRenumbered) {
 TEST(ImportRatings, BadInputStopsBeforeAnyOutput) {
   std::string many = "userId,movieId,rating,timestamp\n";
   for (int m = 17771; m >= 1; --m) many += "1," + std::to_string(m) + ",3,0\n";
-  struct Case { std::string csv, message; };
+  // The header is read now, so each file has a real one ("h" was not read before); more
+  // than 17770 movies is refused under --strict only.
+  const std::string h = "userId,movieId,rating,timestamp";
+  struct Case { std::string csv, message; std::vector<std::string> options; };
   const Case cases[] = {
-      {many, "ratings.csv: movieId at line 2: 17771, expected at most 17770 distinct movies"},
-      {"h\n1,2,3\n", "ratings.csv: line at line 2: \"1,2,3\""},
-      {"h\n1,2,3,4,5\n", "ratings.csv: line at line 2: \"1,2,3,4,5\""},
-      {"h\n1,2,3,4\n1,x,3,4\n", "ratings.csv: line at line 3: \"1,x,3,4\""},
-      {"h\n1,2,5.5,0\n", "ratings.csv: rating at line 2: \"5.5\", expected 0.5..5"},
-      {"h\n1,2,0.4,0\n", "ratings.csv: rating at line 2: \"0.4\", expected 0.5..5"},
-      {"h\n1,2,four,0\n", "ratings.csv: rating at line 2: \"four\", expected a decimal number"},
-      {"h\n1,2,3,-99999999999\n", "ratings.csv: timestamp at line 2: -99999999999"},
-      {"h\n1,7,3,0\n2,7,3,0\n1,7,4,5\n", "ratings.csv: movieId at line 4: 7"},
+      {many, "ratings.csv: movieId at line 2: 17771, expected at most 17770 distinct movies", {"--strict"}},
+      {h + "\n1,2,3\n", "ratings.csv: line at line 2: \"1,2,3\""},
+      {h + "\n1,2,3,4,5\n", "ratings.csv: line at line 2: \"1,2,3,4,5\""},
+      {h + "\n1,2,3,4\n1,x,3,4\n", "ratings.csv: line at line 3: \"1,x,3,4\""},
+      {h + "\n1,2,5.5,0\n", "ratings.csv: rating at line 2: \"5.5\", expected 0.5..5"},
+      {h + "\n1,2,0.4,0\n", "ratings.csv: rating at line 2: \"0.4\", expected 0.5..5"},
+      {h + "\n1,2,four,0\n", "ratings.csv: rating at line 2: \"four\", expected a decimal number"},
+      {h + "\n1,2,3,-99999999999\n", "ratings.csv: timestamp at line 2: -99999999999"},
+      {h + "\n1,7,3,0\n2,7,3,0\n1,7,4,5\n", "ratings.csv: movieId at line 4: 7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     TempDir t;
     write_file(t / "ratings.csv", c.csv);
     write_file(t / "raw/probe.txt", "earlier\n");
-    RunResult r = run_import(t.path, {"ratings.csv", "raw"});
+    std::vector<std::string> args = {"ratings.csv", "raw"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    RunResult r = run_import(t.path, args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(prep::count_lines(r.err), 1) << r.err;
     EXPECT_EQ(r.err.rfind("import_ratings: " + c.message, 0), 0u) << r.err;

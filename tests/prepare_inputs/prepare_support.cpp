@@ -1,6 +1,7 @@
 #include "prepare_support.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "convert.h"
 
@@ -95,6 +96,14 @@ std::string parse_queries_literally(const std::string& text) {
   out += ratinglab::le_bytes(std::vector<int32_t>(QMOVIE.begin() + 1, QMOVIE.end()));
   out += ratinglab::le_bytes(std::vector<int32_t>(QUSER.begin() + 1, QUSER.end()));
   return out;
+}
+
+std::map<std::string, std::string> folder_files(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file())
+      files[std::filesystem::relative(e.path(), dir).string()] = read_file(e.path().string());
+  return files;
 }
 
 int count_lines(const std::string& s) {

@@ -43,4 +43,7 @@ std::string parse_queries_literally(const std::string& text);
 
 int count_lines(const std::string& s);
 
+// Every file below a folder: path relative to it -> bytes.
+std::map<std::string, std::string> folder_files(const std::string& dir);
+
 }  // namespace prep
