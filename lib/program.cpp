@@ -81,8 +81,7 @@ void print_help(const Usage& u) {
 
 void refuse_argument(std::string_view name, std::string_view argument, std::string_view why) {
   set_program_name(name);
-  fail_input(std::string(why) + " \"" + escaped(argument) + "\"; see " + std::string(name) +
-             " --help");
+  fail_input(std::string(why) + " " + quoted(argument) + "; see " + std::string(name) + " --help");
 }
 
 std::vector<std::string> start_program(int argc, char** argv, const Usage& usage) {

@@ -3,7 +3,7 @@
 
 #include "convert.h"
 #include "day_number.h"
-#include "escaped.h"
+#include "escape.h"
 #include "raw_ratings.h"
 
 namespace rl {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "day_number.h"
-#include "escaped.h"
+#include "escape.h"
 #include "fields.h"
 #include "line_cursor.h"
 #include "movie_file_name.h"

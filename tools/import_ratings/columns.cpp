@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "escaped.h"
+#include "escape.h"
 #include "fail.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "bad_line.h"
 #include "delimited.h"
-#include "escaped.h"
+#include "escape.h"
 #include "fail.h"
 #include "import.h"
 #include "line_cursor.h"

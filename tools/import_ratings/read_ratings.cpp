@@ -7,7 +7,7 @@
 #include "columns.h"
 #include "day_number.h"
 #include "delimited.h"
-#include "escaped.h"
+#include "escape.h"
 #include "fail.h"
 #include "import.h"
 #include "line_cursor.h"

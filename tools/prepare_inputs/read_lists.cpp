@@ -1,7 +1,7 @@
 // probe.txt, qualifying.txt and movie_titles.txt: checked line by line against the
 // training tables. A movie line with no entries under it gives no group.
 #include "bad_line.h"
-#include "escaped.h"
+#include "escape.h"
 #include "fail.h"
 #include "fields.h"
 #include "line_cursor.h"
