@@ -266,7 +266,7 @@ TEST(ImportForms, HelpAndVersionOpenNothing) {
   TempDir t;
   RunResult r = run_import(t.path, {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("usage: import_ratings RATINGS RAW_DIR [options]\n", 0), 0u);
+  EXPECT_EQ(r.out.rfind("Usage: import_ratings RATINGS RAW_DIR [options]\n", 0), 0u);
   EXPECT_EQ(r.err, "");
   r = run_import(t.path, {"missing.csv", "raw", "-h"});
   EXPECT_EQ(r.status, 0);

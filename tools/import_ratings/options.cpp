@@ -5,12 +5,12 @@
 
 #include "fail.h"
 #include "import.h"
-#include "version.h"
+#include "program.h"
 
 namespace {
 
 const char usage[] =
-    "usage: import_ratings RATINGS RAW_DIR [options]\n"
+    "Usage: import_ratings RATINGS RAW_DIR [options]\n"
     "Turns a ratings file into the raw dataset layout in RAW_DIR (training_set/\n"
     "mv_NNNNNNN.txt, probe.txt, qualifying.txt, qualifying_answers.txt,\n"
     "movie_titles.txt), which pack_training and prepare_inputs read.\n"
@@ -73,7 +73,7 @@ Options parse_options(int argc, char** argv) {
       std::exit(0);
     }
     if (a == "--version") {
-      std::printf("import_ratings %s\n", rl::toolkit_version());
+      rl::print_version("import_ratings");
       std::exit(0);
     }
     if (a == "--strict") {
