@@ -128,15 +128,18 @@ void prepare(const RmseRun& run, Walk& w) {
 int32_t walk_raters(const RmseRun& run, const Walk& w, int32_t i, std::vector<uint64_t>& acc) {
   const rl::PackedViews& v = run.views;
   const int32_t primary = run.ORDER(i);
+  // Plain pointers, so the sums' stores are not taken to change the tables' bounds.
+  const uint16_t* slot = w.SLOT.data();  // SLOT [0..65535]
+  const uint16_t* movie = v.MOVIEIDS.data();
+  const uint8_t* stars = v.RATINGUSER.data();
+  uint64_t* sums = acc.data();
   int32_t t = 1;
   for (int64_t k = v.MOVIESTARTS(primary); k < v.MOVIESTARTS(primary + 1); ++k) {
     const uint64_t* step = &w.step[static_cast<std::size_t>(v.RATINGMOVIE(k)) * 256];
     int32_t u = v.USERIDS(k);
     int64_t lo = v.USERSTARTS(u), hi = int64_t{v.USERSTARTS(u + 1)} - 1;
     if (w.ASCENDING(u)) {
-      const uint16_t* movie = v.MOVIEIDS.data();
-      const uint8_t* stars = v.RATINGUSER.data();
-      for (int64_t p = lo; p <= hi; ++p) acc[w.SLOT(movie[p])] += step[stars[p]];
+      for (int64_t p = lo; p <= hi; ++p) sums[slot[movie[p]]] += step[stars[p]];
     } else {
       for (int32_t j = 0; j < run.shape.candidates; ++j) {
         int found = 0;
