@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "movie_file_name.h"
 #include "pack_stages.h"
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
   pack::sort_movie_blocks(run);
 
   show_step({3, 4}, "Writing more output to disk...");
-  rl::write_views(run.views);
+  rl::write_views(std::move(run.views));
   rl::commit_outputs();
 
   clear_row(3);

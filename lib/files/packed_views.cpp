@@ -32,6 +32,23 @@ int64_t packed_ratings(std::string_view folder) {
   return n;
 }
 
+// The views in their file order; `done` follows each table's write.
+template <class Views, class Done>
+void write_each_view(Views& v, std::string_view folder, Done done) {
+  save_array(files::moviestarts.path_in(folder), v.MOVIESTARTS);
+  done(v.MOVIESTARTS);
+  save_array(files::ratingmovie.path_in(folder), v.RATINGMOVIE);
+  done(v.RATINGMOVIE);
+  save_array(files::userids.path_in(folder), v.USERIDS);
+  done(v.USERIDS);
+  save_array(files::ratinguser.path_in(folder), v.RATINGUSER);
+  done(v.RATINGUSER);
+  save_array(files::movieids.path_in(folder), v.MOVIEIDS);
+  done(v.MOVIEIDS);
+  save_array(files::userstarts.path_in(folder), v.USERSTARTS);
+  done(v.USERSTARTS);
+}
+
 }  // namespace
 
 void size_views(PackedViews& v, int32_t movies, int64_t n) {
@@ -71,12 +88,11 @@ void read_views(PackedViews& v, int32_t movies, std::string_view folder) {
 }
 
 void write_views(const PackedViews& v, std::string_view folder) {
-  save_array(files::moviestarts.path_in(folder), v.MOVIESTARTS);
-  save_array(files::ratingmovie.path_in(folder), v.RATINGMOVIE);
-  save_array(files::userids.path_in(folder), v.USERIDS);
-  save_array(files::ratinguser.path_in(folder), v.RATINGUSER);
-  save_array(files::movieids.path_in(folder), v.MOVIEIDS);
-  save_array(files::userstarts.path_in(folder), v.USERSTARTS);
+  write_each_view(v, folder, [](const auto&) {});
+}
+
+void write_views(PackedViews&& v, std::string_view folder) {
+  write_each_view(v, folder, [](auto& table) { table.release(); });
 }
 
 void write_longuserids(const Array<int32_t>& LONGUSERIDS, std::string_view folder) {

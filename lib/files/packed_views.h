@@ -97,6 +97,9 @@ void read_views(PackedViews& v, int32_t movies = packed_movies,
 
 // Writes moviestarts, ratingmovie, userids, ratinguser, movieids, userstarts.
 void write_views(const PackedViews& v, std::string_view folder = files::packed_folder);
+// The same, releasing each table once it is written, so that its memory serves the
+// files that follow (the outputs wait beside the previous ones until the commit).
+void write_views(PackedViews&& v, std::string_view folder = files::packed_folder);
 
 void write_longuserids(const Array<int32_t>& LONGUSERIDS,
                        std::string_view folder = files::packed_folder);
