@@ -40,11 +40,11 @@ namespace {
 // Fit of category j (0-based) from its counts; fills the user's rows and w's tables.
 void fit_category(const Tables& t, int32_t u, int32_t j, Work& w) {
   const int32_t* c = w.count.data() + static_cast<std::size_t>(j) * per_category;
-  uint16_t* rating = &(*t.BINRATING)(u, j + 1, 1);
-  uint16_t* error = &(*t.BINERROR)(u, j + 1, 1);
+  uint16_t* rating = &t.BINRATING(u, j + 1, 1);
+  uint16_t* error = &t.BINERROR(u, j + 1, 1);
   uint16_t* wr = w.rating.data() + static_cast<std::size_t>(j) * bins;
   uint16_t* we = w.error.data() + static_cast<std::size_t>(j) * bins;
-  int32_t& caterror = (*t.CATERROR)(u, j + 1);
+  int32_t& caterror = t.CATERROR(u, j + 1);
 
   if (caterror == -1) {  // not usable for this user
     for (int b = 1; b <= 5; ++b) error[b - 1] = 65535, we[b] = 65535, wr[b] = 0;
@@ -104,12 +104,13 @@ void fit_category(const Tables& t, int32_t u, int32_t j, Work& w) {
 
 UserTest fit_and_test_user(const Tables& t, int32_t u, Work& w) {
   const int32_t N = t.N;
-  const int64_t first = static_cast<int64_t>((*t.UEND)(u - 1)) + 1, last = (*t.UEND)(u);
-  const uint16_t* movie = t.UMOVIE->data() - 1;  // 1-based
-  const uint8_t* stars = t.USTARS->data() - 1;
-  const uint8_t* movie_bins = t.MOVIEBINS->data();
   UserTest result;
   if (N <= 0) return result;
+  // Rating r (1-based) of the user is at index r - 1 of the tables below.
+  const int64_t first = static_cast<int64_t>(t.UEND(u - 1)) + 1, last = t.UEND(u);
+  const uint16_t* movie = t.UMOVIE.data();
+  const uint8_t* stars = t.USTARS.data();
+  const uint8_t* movie_bins = t.MOVIEBINS.data();
 
   // Gather: how many of the user's ratings have each (bin, value) in each category.
   // Byte counters [value][bin][category] take the ratings in runs of at most 255 and
@@ -122,8 +123,8 @@ UserTest fit_and_test_user(const Tables& t, int32_t u, Work& w) {
     const int64_t run_end = std::min<int64_t>(last, run + 254);
     std::memset(tally, 0, w.tally.size());
     for (int64_t r = run; r <= run_end; ++r) {
-      const uint8_t* row = movie_bins + static_cast<std::size_t>(movie[r] - 1) * N;
-      uint8_t* t8 = tally + (stars[r] - 1) * per_value;
+      const uint8_t* row = movie_bins + static_cast<std::size_t>(movie[r - 1] - 1) * N;
+      uint8_t* t8 = tally + (stars[r - 1] - 1) * per_value;
       for (int b = 1; b <= 5; ++b) {
         uint8_t* tb = t8 + (b - 1) * N;
         for (int32_t j = 0; j < N; ++j) tb[j] = static_cast<uint8_t>(tb[j] + (row[j] == b));
@@ -148,7 +149,7 @@ UserTest fit_and_test_user(const Tables& t, int32_t u, Work& w) {
   int64_t s = 0;
   int32_t n = 0;
   for (int64_t r = first; r <= last; ++r) {
-    const uint8_t* row = movie_bins + static_cast<std::size_t>(movie[r] - 1) * N;
+    const uint8_t* row = movie_bins + static_cast<std::size_t>(movie[r - 1] - 1) * N;
     uint32_t bestq = 65535;
     int32_t bestj = -1;
     for (int32_t j = 0; j < N; ++j) {
@@ -156,7 +157,7 @@ UserTest fit_and_test_user(const Tables& t, int32_t u, Work& w) {
       if (q < bestq) bestq = q, bestj = j;
     }
     if (bestj < 0) continue;
-    int d = rating[bestj * bins + row[bestj]] - stars[r];
+    int d = rating[bestj * bins + row[bestj]] - stars[r - 1];
     s += d * d;
     ++n;
   }

@@ -9,18 +9,19 @@
 
 namespace bin_test {
 
-// The tables one user's fit reads and writes, as the program sizes them.
+// The tables one user's fit reads and writes, as the program sizes them. Any of them
+// may be empty (no ratings, no categories).
 struct Tables {
-  int32_t A = 0;  // movies
-  int32_t U = 0;  // users
-  int32_t N = 0;  // categories
-  const rl::Array<int32_t>* UEND = nullptr;      // [0..U]
-  const rl::Array<uint16_t>* UMOVIE = nullptr;   // [1..R]
-  const rl::Array<uint8_t>* USTARS = nullptr;    // [1..R], 1..5
-  const rl::Array<uint8_t>* MOVIEBINS = nullptr; // [1..A, 1..N]: BINSCORE turned movie-major
-  rl::Array<int32_t>* CATERROR = nullptr;        // [1..U, 1..N]: the USERSCORE table, in place
-  rl::Array<uint16_t>* BINRATING = nullptr;      // [1..U, 1..N, 1..5]
-  rl::Array<uint16_t>* BINERROR = nullptr;       // [1..U, 1..N, 1..5]
+  int32_t A;  // movies
+  int32_t U;  // users
+  int32_t N;  // categories
+  const rl::Array<int32_t>& UEND;      // [0..U]
+  const rl::Array<uint16_t>& UMOVIE;   // [1..R]
+  const rl::Array<uint8_t>& USTARS;    // [1..R], 1..5
+  const rl::Array<uint8_t>& MOVIEBINS; // [1..A, 1..N]: BINSCORE turned movie-major
+  rl::Array<int32_t>& CATERROR;        // [1..U, 1..N]: the USERSCORE table, in place
+  rl::Array<uint16_t>& BINRATING;      // [1..U, 1..N, 1..5]
+  rl::Array<uint16_t>& BINERROR;       // [1..U, 1..N, 1..5]
 };
 
 // Scratch space of one thread, sized once for N categories.

@@ -6,9 +6,10 @@
 
 int main(int argc, char** argv) {
   rl::init_program(argc, argv);
-  rl::graphics_open(640, 480, 8);
-  for (const rl::Dot& d : rl::ring_dots()) rl::graphics_plot(d.x, d.y, 15);
-  rl::graphics_save("circle_demo.png");
+  rl::Surface screen;
+  rl::graphics_open(screen, 640, 480, 8);
+  for (const rl::Dot& d : rl::ring_dots()) rl::graphics_plot(screen, d.x, d.y, 15);
+  rl::graphics_save(screen, "circle_demo.png");
   rl::wait_for_key();
   return 0;
 }

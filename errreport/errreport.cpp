@@ -3,8 +3,9 @@
 
 int main(int argc, char** argv) {
   const er::ReportTraits traits = {
+      .name = "errreport",
       .default_model = "weights",
-      .layout = er::layout_weights,
+      .layout = rl::ModelLayout::weights,
       .checked = false,
       .kernel_prediction = false,
       .diagnostic_lines = 0,

@@ -4,8 +4,9 @@
 
 int main(int argc, char** argv) {
   const er::ReportTraits traits = {
+      .name = "errreport_b",
       .default_model = "weightsb",
-      .layout = er::layout_weightsb,
+      .layout = rl::ModelLayout::weightsb,
       .checked = true,
       .kernel_prediction = true,
       .diagnostic_lines = 40,

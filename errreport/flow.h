@@ -1,27 +1,22 @@
-// One run of an error report: load, score the probe list, write the reports. The two
-// programs run this same flow and differ only in their traits.
+// One run of an error report: check the inputs, load, score the probe list, write the
+// reports. The two programs run this same flow and differ only in their traits.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "model_shape.h"
+#include "program.h"
+#include "run.h"
 
 namespace er {
 
-struct ReportTraits {
-  const char* default_model;  // model name for an empty command line
-  ModelLayout layout;         // the model file layout read
-  bool checked;               // every file operation, allocation and index is checked
-  bool kernel_prediction;     // kernel-weighted category average; otherwise the constant
-                              // 1.0 for users with a first category score (others skipped)
-  int diagnostic_lines;       // console lines for the first probe entries
-  bool score_summary;         // per-rating first-score averages and the count of entry 1's rating
-  int first_error_row;        // first row of the error-value table
-};
+// The words after the program name joined by single blanks; none (or only empty
+// words) give the default name.
+std::string model_name(const std::vector<std::string>& words, const char* default_name);
 
-// The whole command line after the program name, its arguments joined by single
-// blanks; empty gives the default name.
-std::string model_name(int argc, char** argv, const char* default_name);
+// What the program reads and writes, for --help and the input check; the model file is
+// the default one, or the one the command line names.
+rl::Usage report_usage(const ReportTraits& traits, const std::string& model_path);
 
 int run_error_report(const ReportTraits& traits, int argc, char** argv);
 

@@ -7,8 +7,7 @@
 #include "paths.h"
 #include "print.h"
 #include "record_file.h"
-#include "shared_inputs.h"
-#include "tables.h"
+#include "files/prepared_inputs.h"
 
 namespace er {
 
@@ -33,48 +32,52 @@ std::string pad7(uint32_t x) {
   return t.size() < 7 ? std::string(7 - t.size(), '0') + t : t;
 }
 
-void write_report_files() {
+void write_report_files(const Run& run) {
   const std::string folder = rl::dataset_folder;
-  output_open(folder + "errorbyrating.txt");
+  const Accumulators& a = run.acc;
+  output_open(folder + "errorbyrating.txt", run.traits.checked);
   for (int32_t K = 0; K <= 500; ++K)
-    if (RATE_N(K) != 0) report_line(1, RATE_N(K), RATE_SQ(K), K);
+    if (a.RATE_N(K) != 0) report_line(1, a.RATE_N(K), a.RATE_SQ(K), K);
   output_close();
-  output_open(folder + "errorbysize.txt");
+  output_open(folder + "errorbysize.txt", run.traits.checked);
   for (int32_t s = 1; s <= rl::full_movies; ++s)
-    if (SIZE_N(s) != 0) report_line(1, SIZE_N(s), SIZE_SQ(s), s);
+    if (a.SIZE_N(s) != 0) report_line(1, a.SIZE_N(s), a.SIZE_SQ(s), s);
   output_close();
 }
 
-void write_console_summary(const ReportTraits& traits) {
+void write_console_summary(const Run& run) {
   const int c = rl::console_slot;
+  const ReportTraits& traits = run.traits;
+  const Accumulators& a = run.acc;
+  const bool checked = traits.checked;
   if (traits.score_summary) {
     for (int r = 1; r <= 5; ++r) {
-      rl::single_item(c, SUMW(r), rl::zone_separator);
-      rl::single_item(c, CNTW(r), rl::zone_separator);
-      rl::single_item(c, SUMW(r) / CNTW(r), rl::line_end);  // 0/0 shows nan
+      rl::single_item(c, a.SUMW(r), rl::zone_separator);
+      rl::single_item(c, a.CNTW(r), rl::zone_separator);
+      rl::single_item(c, a.SUMW(r) / a.CNTW(r), rl::line_end);  // 0/0 shows nan
     }
   }
   rl::print_line_end(c);
   // With no scored entry this is 0/0 and shows nan.
-  float RMSE = static_cast<float>(std::sqrt(static_cast<long double>(SSE) / NEVAL));
+  float RMSE = static_cast<float>(std::sqrt(static_cast<long double>(a.SSE) / a.NEVAL));
   rl::single_item(c, RMSE);
   rl::text_item(c, " ");
-  rl::single_item(c, SSE);
+  rl::single_item(c, a.SSE);
   rl::text_item(c, " ");
-  rl::unsigned_item(c, NEVAL, rl::line_end);
+  rl::unsigned_item(c, a.NEVAL, rl::line_end);
   if (traits.score_summary) {
-    check_index(1, 1, PROBE.PROBE_COUNT, "PSTARS", "first probe entry", 0);
-    int32_t r1 = PROBE.PSTARS(1);
-    check_index(r1, 1, 5, "RCOUNT", "PSTARS", 1);
-    rl::unsigned_item(c, RCOUNT(r1, 1), rl::line_end);
+    check_index(checked, 1, 1, run.in.PROBE.PROBE_COUNT, "PSTARS", "first probe entry", 0);
+    int32_t r1 = run.in.PROBE.PSTARS(1);
+    check_index(checked, r1, 1, 5, "RCOUNT", "PSTARS", 1);
+    rl::unsigned_item(c, a.RCOUNT(r1, 1), rl::line_end);
   }
   for (int E = traits.first_error_row; E <= 4; ++E) {
-    rl::integer_item(c, SQERR(E), rl::zone_separator);
-    rl::integer_item(c, ABSERR(E), rl::line_end);
+    rl::integer_item(c, a.SQERR(E), rl::zone_separator);
+    rl::integer_item(c, a.ABSERR(E), rl::line_end);
   }
   for (int p = 1; p <= 5; ++p) {
-    rl::text_item(c, pad7(RCOUNT(p, 2)) + " ");
-    for (int a = 1; a <= 5; ++a) rl::text_item(c, pad7(CONF(p, a)) + " ");
+    rl::text_item(c, pad7(a.RCOUNT(p, 2)) + " ");
+    for (int r = 1; r <= 5; ++r) rl::text_item(c, pad7(a.CONF(p, r)) + " ");
     rl::print_line_end(c);
   }
 }

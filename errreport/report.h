@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "flow.h"
+#include "run.h"
 
 namespace er {
 
@@ -17,10 +17,10 @@ std::string pad7(uint32_t x);
 
 // "errorbyrating.txt" (by 100 x prediction) and "errorbysize.txt" (by user size class)
 // in the dataset folder, one line per cell that holds entries.
-void write_report_files();
+void write_report_files(const Run& run);
 
 // Overall error, the error-value table and the table of rounded prediction against
 // actual rating; errreport also shows its per-rating first-score averages.
-void write_console_summary(const ReportTraits& traits);
+void write_console_summary(const Run& run);
 
 }  // namespace er

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "flow.h"
+#include "run.h"
 
 namespace er {
 
@@ -12,10 +12,10 @@ namespace er {
 int32_t kernel_weight(int32_t d);
 
 // Sizes every accumulator zero-filled.
-void start_accumulators();
+void start_accumulators(Run& run);
 
 // Predicts every probe rating, clamps, rounds the error and adds it to the tables;
 // errreport_b also prints the diagnostic lines of the first entries.
-void score_probe(const ReportTraits& traits);
+void score_probe(Run& run);
 
 }  // namespace er

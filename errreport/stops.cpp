@@ -9,7 +9,7 @@ const char* stop_kind_text(StopKind kind) {
     case stop_write: return "a write or close failed";
     case stop_allocation: return "a table could not be allocated";
     case stop_index: return "an index outside its table";
-    case stop_layout: return "the model file fits no user count";
+    case stop_layout: return "a file's length does not fit its layout";
   }
   return "unknown";
 }

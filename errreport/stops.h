@@ -14,7 +14,8 @@ enum StopKind {
   stop_write = 3,       // a write or close failed
   stop_allocation = 4,  // a table could not be allocated
   stop_index = 5,       // an index outside its table (also a table sized with bounds that cross)
-  stop_layout = 6,      // the model file's length fits its layout for no user count
+  stop_layout = 6,      // a file's length fits its layout for no count (the model's users,
+                        // or a probe list longer than its header gives)
 };
 
 // The record-file layer stops a failed output write or close with its own status; it

@@ -8,11 +8,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace rl {
 
+// Stops the program (exit 2): a table of this many bytes could not be allocated. Inside
+// a TableName scope the message names the table and the file its size came from.
 [[noreturn]] void fail_allocation(std::size_t bytes);
+
+// While it lives, a failed allocation on this thread names the table and the file its
+// size came from, so a damaged count is traced to its source.
+class TableName {
+public:
+  TableName(const char* table, const std::string& file);
+  ~TableName();
+  TableName(const TableName&) = delete;
+  TableName& operator=(const TableName&) = delete;
+
+private:
+  const char* previous_table_;
+  const std::string* previous_file_;
+};
 
 template <class T>
 class Array {
@@ -119,5 +136,12 @@ private:
   int64_t hi_[3] = {-1, 0, 0};
   int64_t n_[3] = {0, 1, 1};
 };
+
+// Sizes the table as dim() does; a failed allocation names the table and the file.
+template <class T, class... Bounds>
+void dim_named(Array<T>& table, const char* name, const std::string& file, Bounds... bounds) {
+  TableName scope(name, file);
+  table.dim(bounds...);
+}
 
 }  // namespace rl

@@ -2,10 +2,10 @@
 
 namespace rl {
 
-std::string escaped(std::string_view bytes, std::size_t limit) {
-  static const char hex[] = "0123456789ABCDEF";
+std::string escaped(std::string_view bytes) {
+  static const char hex[] = "0123456789abcdef";
   std::string s;
-  const std::size_t n = bytes.size() < limit ? bytes.size() : limit;
+  std::size_t n = bytes.size() < shown_bytes ? bytes.size() : shown_bytes;
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     switch (c) {
@@ -24,6 +24,13 @@ std::string escaped(std::string_view bytes, std::size_t limit) {
     }
   }
   if (n < bytes.size()) s += "...";
+  return s;
+}
+
+std::string quoted(std::string_view bytes) {
+  std::string s(1, '"');
+  s += escaped(bytes);
+  s.push_back('"');
   return s;
 }
 

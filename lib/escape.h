@@ -1,5 +1,7 @@
-// Bytes of an input as they appear in a message: printable ASCII as it is, the rest
-// escaped (\r, \n, \t, \\, \xNN), cut after `limit` bytes with "...".
+// Bytes of an input as a message shows them, so that control bytes neither vanish nor
+// upset the terminal: printable ASCII as it is; CR, LF, tab and the backslash as
+// \r \n \t \\; every other byte as \xNN (two lowercase hexadecimal digits). Only the
+// first shown_bytes bytes are shown, followed by "..." when there are more.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,11 @@
 
 namespace rl {
 
-std::string escaped(std::string_view bytes, std::size_t limit = 80);
+constexpr std::size_t shown_bytes = 60;
+
+std::string escaped(std::string_view bytes);
+
+// escaped() in double quotes.
+std::string quoted(std::string_view bytes);
 
 }  // namespace rl

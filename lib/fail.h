@@ -32,4 +32,9 @@ void warn(std::string_view text);
 // Called by fail() before exiting; the record-file layer installs its clean-up here.
 void set_fail_cleanup(void (*cleanup)());
 
+// Fuzz targets and in-process tests: fail() calls the handler (after the clean-up)
+// instead of ending the process; the handler must not return (it throws).
+using FailHandler = void (*)(int status, const std::string& text);
+void set_fail_handler(FailHandler handler);
+
 }  // namespace rl

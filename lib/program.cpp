@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <csignal>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -80,8 +81,7 @@ void print_help(const Usage& u) {
 
 void refuse_argument(std::string_view name, std::string_view argument, std::string_view why) {
   set_program_name(name);
-  fail_input(std::string(why) + " \"" + escaped(argument) + "\"; see " + std::string(name) +
-             " --help");
+  fail_input(std::string(why) + " " + quoted(argument) + "; see " + std::string(name) + " --help");
 }
 
 std::vector<std::string> start_program(int argc, char** argv, const Usage& usage) {
@@ -118,7 +118,10 @@ bool check_input(const InputFile& in) {
     fail_input(mapped + " is a folder, not a file; it is written by " + in.writer);
   if (!exists) {
     if (in.need == Need::used) fail_input(mapped + " is missing; it is written by " + in.writer);
-    warn(mapped + " is missing (it is written by " + in.writer + "); going on without it");
+    // Checked first with the other inputs and again by its reader: one warning a file.
+    static std::set<std::string> warned;
+    if (warned.insert(mapped).second)
+      warn(mapped + " is missing (it is written by " + in.writer + "); going on without it");
     return false;
   }
   if (st.st_size == 0 && in.need == Need::used)

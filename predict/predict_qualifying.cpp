@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "files/bin_maps.h"
+#include "files/category_models.h"
+#include "files/prepared_inputs.h"
+#include "files/query_list.h"
 #include "query_text.h"
 #include "ratinglab.h"
 
@@ -23,145 +27,160 @@ namespace {
 constexpr bool count_queries = COUNT_QUERIES != 0;
 constexpr bool prepare_queries = PREPARE_QUERIES != 0;
 
-const std::string folder = rl::dataset_folder;
+const std::string results_path = "results.txt";
 
-int32_t N = 0;                  // categories
-int32_t U = rl::full_users;     // users of "swapn2.dat"
-int32_t M = rl::full_qualifying_movies;
-int32_t Q = rl::full_qualifying_queries;
-rl::Array<uint8_t> BINSCORE;    // [1..N, 1..17770]
-std::string QUALIFYING;         // the whole qualifying text
-rl::Array<uint16_t> BINRATING;  // [1..U, 1..N, 1..5]
-rl::Array<uint16_t> BINERROR;   // [1..U, 1..N, 1..5], freed at once
-rl::Array<uint32_t> CATERROR;   // [1..U, 1..N]; 4294967295 = not usable
-rl::Array<int32_t> QPRED;       // [1..Q]
-rl::Array<int32_t> QEND;        // [0..M]
-rl::Array<int32_t> QMOVIE;      // [1..M+1]
-rl::Array<int32_t> QUSER;       // [1..Q]
-rl::Array<int32_t> SHORTID;     // [1..2649429]
-rl::Array<int32_t> MEND;        // [0..17770], loaded only
-rl::Array<uint8_t> SCORES;      // [1..100480507], loaded only
-rl::Array<int32_t> USERIDS;     // [1..100480507], loaded only
+// The tables of one run.
+struct PredictRun {
+  int32_t N = 0;                         // categories
+  int32_t U = rl::full_users;            // users of "swapn2.dat"
+  int32_t M = rl::full_qualifying_movies;
+  int32_t Q = rl::full_qualifying_queries;
+  rl::WeightsModel model;                // NCAT, BINSCORE [1..N, 1..17770]
+  std::string QUALIFYING;                // the whole qualifying text
+  rl::Array<uint16_t> BINRATING;         // [1..U, 1..N, 1..5]
+  rl::Array<uint16_t> BINERROR;          // [1..U, 1..N, 1..5], freed at once
+  rl::Array<uint32_t> CATERROR;          // [1..U, 1..N]; 4294967295 = not usable
+  rl::Array<int32_t> SHORTID;            // [1..2649429]
+  rl::QueryList queries;                 // QEND [0..M], QMOVIE [1..M+1], QUSER [1..Q]
+  rl::Array<int32_t> QPRED;              // [1..Q]
+  rl::Array<int32_t> MEND;               // [0..17770], loaded only
+  rl::Array<uint8_t> SCORES;             // [1..100480507], loaded only
+  rl::Array<int32_t> USERIDS;            // [1..100480507], loaded only
+};
 
-void load_weights() {
-  const std::string path = folder + "weights.dat";
-  rl::open_file(path, rl::binary_mode, 1);
-  rl::get_value(1, 0, N);
-  if (N < 0) rl::fail_value(rl::map_path(path), "NCAT", 1, N, "0 or more");
-  BINSCORE.dim(1, N, 1, rl::full_movies);
-  rl::get_array(1, 0, BINSCORE);
-  rl::close_file(1);
-  for (int32_t j = 1; j <= N; ++j)
-    for (int32_t m = 1; m <= rl::full_movies; ++m)
-      if (BINSCORE(j, m) > 5)
-        rl::fail_input(rl::map_path(path) + ": BINSCORE at category " + std::to_string(j) +
-                       ", movie " + std::to_string(m) + " holds " +
-                       std::to_string(BINSCORE(j, m)) + ", expected 0..5");
+rl::Usage predict_usage() {
+  rl::Usage u;
+  u.name = prepare_queries ? "predict_qualifying_prepare" : "predict_qualifying";
+  u.synopsis = u.name;
+  u.purpose = prepare_queries
+      ? "Counts and parses the qualifying text into the query list (saved as\n"
+        "predictdata.dat), then predicts every query through the user's best category\n"
+        "that has a bin for the movie and writes the predictions to results.txt."
+      : "Predicts every qualifying query of the query list through the user's best\n"
+        "category that has a bin for the movie and writes the predictions to results.txt.";
+  u.inputs = {rl::files::weights.input(),
+              rl::files::qualifying.input(prepare_queries ? rl::Need::used
+                                                          : rl::Need::loaded_only),
+              rl::files::swapn2.input()};
+  if (!prepare_queries) u.inputs.push_back(rl::files::predictdata.input());
+  u.inputs.push_back(rl::files::shortuserids2.input());
+  for (const rl::FileSpec* f : {&rl::files::movieend, &rl::files::scores, &rl::files::userids2})
+    u.inputs.push_back(f->input(rl::Need::loaded_only));
+  if (prepare_queries) u.outputs.push_back(rl::files::predictdata.path());
+  u.outputs.push_back(results_path);
+  u.notes =
+      "The bin maps (swapn2.dat) are used when weights.dat has categories; with none they\n"
+      "are empty or absent.";
+  return u;
 }
 
-void load_qualifying_text() {
-  rl::open_file(folder + "qualifying.txt", rl::binary_mode, 1);
-  QUALIFYING = rl::read_whole_text(1);
-  rl::close_file(1);
+// Every input but the bin maps, whose need depends on the category count: that one is
+// checked once weights.dat is read.
+void check_inputs_but_bin_maps(const rl::Usage& usage) {
+  for (const rl::InputFile& in : usage.inputs)
+    if (in.path != rl::files::swapn2.path()) rl::check_input(in);
 }
 
-// "swapn2.dat" carries no user count. A file whose length is not that of the full
-// user count but fits the three tables exactly for another count (one imported set of
-// ratings, say) is read with that count; an empty (missing) file reads as zeros.
-void load_bin_maps() {
-  const std::string path = folder + "swapn2.dat";
-  rl::open_file(path, rl::binary_mode, 1);
-  const int64_t length = rl::file_length(1);
-  const int64_t per_user = static_cast<int64_t>(N) * 24;
-  if (N > 0 && length != 0 && length != per_user * rl::full_users) {
-    if (length % per_user != 0 || length / per_user > 2147483647)
-      rl::fail_input(rl::map_path(path) + ": length " + std::to_string(length) +
-                     " fits no user count for " + std::to_string(N) +
-                     " categories (users x " + std::to_string(per_user) + " bytes)");
-    U = static_cast<int32_t>(length / per_user);
-    rl::warn(rl::map_path(path) + ": length " + std::to_string(length) + " fits " +
-             std::to_string(U) + " users of " + std::to_string(N) +
-             " categories; predicting for " + std::to_string(U) + " users");
+void load_weights(PredictRun& run) {
+  const std::string path = rl::files::weights.path();
+  rl::read_weights_binscore(path, rl::full_movies, run.model);
+  run.N = run.model.NCAT;
+  rl::check_binscore(path, run.model.BINSCORE);
+}
+
+// "swapn2.dat" carries no user count. A file whose length is not that of the full user
+// count but fits the three tables exactly for another count (one imported set of
+// ratings, say) is read with that count.
+void load_bin_maps(PredictRun& run) {
+  const std::string path = rl::files::swapn2.path();
+  run.U = rl::bin_maps_users(path, run.N, rl::full_users);
+  if (run.U != rl::full_users)
+    rl::warn(rl::map_path(path) + ": length " +
+             std::to_string(static_cast<int64_t>(run.U) * run.N * 24) + " fits " +
+             std::to_string(run.U) + " users of " + std::to_string(run.N) +
+             " categories; predicting for " + std::to_string(run.U) + " users");
+  rl::read_bin_maps(path, run.U, run.N, run.BINRATING, run.BINERROR, run.CATERROR);
+  run.BINERROR.release();
+}
+
+// The prepare build: what goes into "predictdata.dat" must index the tables when it is
+// read back.
+void parse_queries(PredictRun& run) {
+  const std::string text_path = rl::map_path(rl::files::qualifying.path());
+  rl::QueryList& l = run.queries;
+  int32_t movies = predict::parse_query_lines(run.QUALIFYING, text_path, l.QEND, l.QMOVIE, l.QUSER);
+  for (int32_t k = 1; k <= movies; ++k)
+    if (l.QMOVIE(k) < 1 || l.QMOVIE(k) > rl::full_movies)
+      rl::fail_input(text_path + ": movie line " + std::to_string(k) + " holds movie " +
+                     std::to_string(l.QMOVIE(k)) + ", expected 1..17770");
+  for (int32_t q = 1; q <= run.Q; ++q)
+    if (l.QUSER(q) < 1 || l.QUSER(q) > rl::max_raw_user)
+      rl::fail_input(text_path + ": query line " + std::to_string(q) + " holds user " +
+                     std::to_string(l.QUSER(q)) + ", expected 1..2649429");
+}
+
+// Every query, walked as the prediction walks them: its raw user id has a short index
+// 1..U and its movie lies in 1..17770. Checked before any output is staged.
+void check_queries(const PredictRun& run) {
+  const rl::QueryList& l = run.queries;
+  const std::string data = rl::files::predictdata.path();
+  int32_t k = 1;
+  int32_t m = l.QMOVIE(1);
+  for (int32_t q = 1; q <= run.Q; ++q) {
+    const int32_t raw = l.QUSER(q);
+    if (raw < 1 || raw > rl::max_raw_user)
+      rl::fail_value(data, "QUSER", q, raw, "a raw user id 1..2649429");
+    const int32_t u = run.SHORTID(raw);
+    if (u < 1 || u > run.U)
+      rl::fail_input(rl::map_path(rl::files::shortuserids2.path()) + ": SHORTID at " +
+                     std::to_string(raw) + " (user of query " + std::to_string(q) + ") holds " +
+                     std::to_string(u) + ", expected 1.." + std::to_string(run.U));
+    if (m < 1 || m > rl::full_movies)
+      rl::fail_input(data + ": QMOVIE at " + std::to_string(k) + " (movie of query " +
+                     std::to_string(q) + ") holds " + std::to_string(m) + ", expected 1..17770");
+    if (k <= run.M && l.QEND(k) == q) {
+      k = k + 1;
+      m = l.QMOVIE(k);
+    }
   }
-  BINRATING.dim(1, U, 1, N, 1, 5);
-  BINERROR.dim(1, U, 1, N, 1, 5);
-  CATERROR.dim(1, U, 1, N);
-  rl::get_array(1, 0, BINRATING);
-  rl::get_array(1, 0, BINERROR);
-  rl::get_array(1, 0, CATERROR);
-  rl::close_file(1);
-  BINERROR.release();
 }
 
-void load_queries() {
-  if (count_queries) predict::count_query_lines(QUALIFYING, M, Q);
-  QPRED.dim(1, Q);
-  QEND.dim(0, M);
-  QMOVIE.dim(1, static_cast<int64_t>(M) + 1);
-  QUSER.dim(1, Q);
+// The query list from "predictdata.dat" (delivered) or from the qualifying text, which
+// the prepare build then saves; both are checked whole before that.
+void load_queries(PredictRun& run) {
+  if (count_queries) predict::count_query_lines(run.QUALIFYING, run.M, run.Q);
+  run.QPRED.dim(1, run.Q);
   if (prepare_queries) {
-    const std::string text_path = rl::map_path(folder + "qualifying.txt");
-    int32_t movies = predict::parse_query_lines(QUALIFYING, text_path, QEND, QMOVIE, QUSER);
-    // What goes into "predictdata.dat" must index the tables when it is read back.
-    for (int32_t k = 1; k <= movies; ++k)
-      if (QMOVIE(k) < 1 || QMOVIE(k) > rl::full_movies)
-        rl::fail_input(text_path + ": movie line " + std::to_string(k) + " holds movie " +
-                       std::to_string(QMOVIE(k)) + ", expected 1..17770");
-    for (int32_t q = 1; q <= Q; ++q)
-      if (QUSER(q) < 1 || QUSER(q) > rl::max_raw_user)
-        rl::fail_input(text_path + ": query line " + std::to_string(q) + " holds user " +
-                       std::to_string(QUSER(q)) + ", expected 1..2649429");
-    rl::open_file("predictdata.dat", rl::output_mode, 1);
-    rl::put_array(1, 0, QEND);
-    rl::put_array(1, 0, QMOVIE);
-    rl::put_array(1, 0, QUSER);
-    rl::close_file(1);
+    rl::size_query_list(run.M, run.Q, run.queries);
+    parse_queries(run);
+    check_queries(run);
+    rl::write_query_list(rl::files::predictdata.path(), run.queries);
   } else {
-    rl::open_file("predictdata.dat", rl::binary_mode, 1);
-    rl::get_array(1, 0, QEND);
-    rl::get_array(1, 0, QMOVIE);
-    rl::get_array(1, 0, QUSER);
-    rl::close_file(1);
+    rl::read_query_list(rl::files::predictdata.path(), run.M, run.Q, run.queries);
+    check_queries(run);
   }
   rl::text_item(0, "Prediction data has been loaded.", rl::line_end);
 }
 
-// A whole-table read at position 1 of a table that was just sized (all zero): only the
-// bytes the file holds are moved, so a missing or short file leaves the zero pages of
-// the table untouched instead of clearing them once more.
-template <class T>
-void get_fresh_table(int slot, rl::Array<T>& table) {
-  int64_t have = rl::file_length(slot);
-  std::size_t n = table.bytes();
-  if (have < static_cast<int64_t>(n)) n = static_cast<std::size_t>(have);
-  rl::get_bytes(slot, 1, table.data(), n);
-}
-
-void load_unused_tables() {
-  rl::read_shortids(folder + "shortuserids2.dat", SHORTID);
-  rl::read_movieend(folder + "movieend.dat", MEND);
+void load_unused_tables(PredictRun& run) {
+  rl::read_movieend(rl::files::movieend.path(), run.MEND);
   rl::text_item(0, "Movie sizes have been loaded.", rl::line_end);
-  SCORES.dim(1, rl::full_ratings);
-  rl::open_file(folder + "scores.dat", rl::binary_mode, 1);
-  get_fresh_table(1, SCORES);
-  rl::close_file(1);
+  rl::read_scores(rl::files::scores.path(), run.SCORES);
   rl::text_item(0, "Scores have been loaded.", rl::line_end);
-  USERIDS.dim(1, rl::full_ratings);
-  rl::open_file(folder + "userids2.dat", rl::binary_mode, 1);
-  get_fresh_table(1, USERIDS);
-  rl::close_file(1);
+  rl::read_userids2(rl::files::userids2.path(), run.USERIDS);
   rl::text_item(0, "User ids have been loaded.", rl::line_end);
 }
 
 // The smallest usable CATERROR among the categories that give the movie a bin, the
 // lower category on ties; the best so far is held as a single.
 // Returns 0 when no category qualifies.
-int32_t best_category(int32_t u, int32_t m) {
+int32_t best_category(const PredictRun& run, int32_t u, int32_t m) {
+  if (run.N == 0) return 0;
   float best = 4294967296.0f;
   int32_t bestj = 0, found = 0;
-  const uint32_t* row = &CATERROR(u, 1);
-  for (int32_t j = 1; j <= N; ++j) {
-    if (BINSCORE(j, m) == 0) continue;
+  const uint32_t* row = &run.CATERROR(u, 1);
+  for (int32_t j = 1; j <= run.N; ++j) {
+    if (run.model.BINSCORE(j, m) == 0) continue;
     uint32_t e = row[j - 1];
     if (e == 4294967295u) continue;
     if (static_cast<double>(e) < static_cast<double>(best)) {
@@ -173,45 +192,36 @@ int32_t best_category(int32_t u, int32_t m) {
   return found >= 1 ? bestj : 0;
 }
 
-void predict_all() {
-  const std::string data = "predictdata.dat";
+void predict_all(PredictRun& run) {
+  const rl::QueryList& l = run.queries;
   int32_t k = 1;
-  int32_t m = QMOVIE(1);
-  for (int32_t q = 1; q <= Q; ++q) {
+  int32_t m = l.QMOVIE(1);
+  for (int32_t q = 1; q <= run.Q; ++q) {
     if (q % 10000 == 0) {
       rl::console_locate(5, 1);
       rl::integer_item(0, q, rl::line_end);
     }
-    int32_t raw = QUSER(q);
-    if (raw < 1 || raw > rl::max_raw_user)
-      rl::fail_value(data, "QUSER", q, raw, "a raw user id 1..2649429");
-    int32_t u = SHORTID(raw);
-    if (u < 1 || u > U)
-      rl::fail_input(rl::map_path(folder + "shortuserids2.dat") + ": SHORTID at " +
-                     std::to_string(raw) + " (user of query " + std::to_string(q) + ") holds " +
-                     std::to_string(u) + ", expected 1.." + std::to_string(U));
-    if (m < 1 || m > rl::full_movies)
-      rl::fail_input(data + ": QMOVIE at " + std::to_string(k) + " (movie of query " +
-                     std::to_string(q) + ") holds " + std::to_string(m) + ", expected 1..17770");
-    int32_t j = best_category(u, m);
-    QPRED(q) = j > 0 ? BINRATING(u, j, BINSCORE(j, m)) : 4;
-    if (k <= M && QEND(k) == q) {
+    const int32_t u = run.SHORTID(l.QUSER(q));
+    const int32_t j = best_category(run, u, m);
+    run.QPRED(q) = j > 0 ? run.BINRATING(u, j, run.model.BINSCORE(j, m)) : 4;
+    if (k <= run.M && l.QEND(k) == q) {
       k = k + 1;
-      m = QMOVIE(k);
+      m = l.QMOVIE(k);
     }
   }
 }
 
-void write_results() {
-  rl::open_file("results.txt", rl::output_mode, 1);
+void write_results(const PredictRun& run) {
+  const rl::QueryList& l = run.queries;
+  rl::open_file(results_path, rl::output_mode, 1);
   int32_t k = 1;
-  rl::text_item(1, rl::trim_left(rl::int_to_text(QMOVIE(1))) + ":", rl::line_end);
-  for (int32_t q = 1; q <= Q; ++q) {
-    if (k <= M && q - 1 == QEND(k)) {
+  rl::text_item(1, rl::trim_left(rl::int_to_text(l.QMOVIE(1))) + ":", rl::line_end);
+  for (int32_t q = 1; q <= run.Q; ++q) {
+    if (k <= run.M && q - 1 == l.QEND(k)) {
       k = k + 1;
-      rl::text_item(1, rl::trim_left(rl::int_to_text(QMOVIE(k))) + ":", rl::line_end);
+      rl::text_item(1, rl::trim_left(rl::int_to_text(l.QMOVIE(k))) + ":", rl::line_end);
     }
-    rl::text_item(1, rl::format_fixed2(QPRED(q)), rl::line_end);
+    rl::text_item(1, rl::format_fixed2(run.QPRED(q)), rl::line_end);
   }
   rl::close_file(1);
 }
@@ -219,15 +229,24 @@ void write_results() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  rl::init_program(argc, argv);
+  const rl::Usage usage = predict_usage();
+  rl::start_program(argc, argv, usage);
+  check_inputs_but_bin_maps(usage);
   rl::console_clear();
-  load_weights();
-  load_qualifying_text();
-  load_bin_maps();
-  load_queries();
-  load_unused_tables();
-  predict_all();
-  write_results();
+
+  PredictRun run;
+  load_weights(run);
+  run.QUALIFYING = rl::read_qualifying_text(
+      rl::files::qualifying.path(), prepare_queries ? rl::Need::used : rl::Need::loaded_only);
+  load_bin_maps(run);
+  // The short indices check the query list before the prepare build saves it.
+  rl::read_shortids(rl::files::shortuserids2.path(), run.SHORTID, rl::Need::used);
+  load_queries(run);
+  load_unused_tables(run);
+
+  predict_all(run);
+  write_results(run);
+  rl::commit_outputs();
   rl::wait_for_key();
   return 0;
 }

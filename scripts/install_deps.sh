@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
-# Installs what the build needs when it is missing: g++, cmake, GoogleTest.
+# Installs what the build, the tests and the analysis package need when it is missing:
+# g++, cmake, GoogleTest, zlib (the demo's PNG images), and numpy and matplotlib for
+# Debian's Python 3 (python/ratinglab). Quiet when everything is there.
 set -euo pipefail
 need=()
+has_deb() { dpkg -s "$1" 2>/dev/null | grep -q '^Status: install ok installed'; }
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -e /usr/lib/x86_64-linux-gnu/cmake/GTest ] || [ -e /usr/lib/cmake/GTest ] \
   || [ -e /usr/share/cmake/GTest ] || ls /usr/lib/*/cmake/GTest >/dev/null 2>&1 || need+=(libgtest-dev)
+[ -e /usr/include/zlib.h ] || has_deb zlib1g-dev || need+=(zlib1g-dev)
+# The Debian packages serve Debian's interpreter, /usr/bin/python3.
+for pkg in numpy matplotlib; do
+  if ! { [ -x /usr/bin/python3 ] && /usr/bin/python3 -c "import $pkg" >/dev/null 2>&1; }; then
+    has_deb "python3-$pkg" || need+=("python3-$pkg")
+  fi
+done
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "files/category_models.h"
+#include "files/prepared_inputs.h"
+#include "files/query_list.h"
 #include "ratinglab.h"
 
 namespace {
@@ -35,11 +38,7 @@ void write_weights(const std::string& path, int32_t ncat, int32_t users, int32_t
     std::sort(row.begin(), row.begin() + usable);
     for (int32_t k = 0; k < ncat; ++k) USERSCORE(u, k + 1) = k < usable ? row[k] : -1;
   }
-  rl::open_file(path, rl::output_mode, 1);
-  rl::put_value(1, 1, ncat);
-  rl::put_array(1, 0, BINSCORE);
-  rl::put_array(1, 0, USERSCORE);
-  rl::close_file(1);
+  rl::write_weights(path, ncat, BINSCORE, USERSCORE);
 }
 
 // Full-size ratings by user with skewed user sizes, for timing before the prepared
@@ -81,39 +80,26 @@ void write_userdata(const std::string& path, uint32_t seed) {
     }
     d.UEND(u) = static_cast<int32_t>(r);
   }
-  rl::open_file(path, rl::output_mode, 1);
-  rl::put_value(1, 1, d.NMOVIES);
-  rl::put_value(1, 0, d.NRATINGS);
-  rl::put_value(1, 0, d.NUSERS);
-  rl::put_array(1, 0, d.UEND);
-  rl::put_array(1, 0, d.UMOVIE);
-  rl::put_array(1, 0, d.USTARS);
-  rl::close_file(1);
+  rl::write_userdata(path, d);
 }
 
 // A full-size query list over every raw id, and a raw-to-short map for it.
 void write_queries(const std::string& shortids_path, const std::string& predictdata_path) {
-  rl::Array<int32_t> SHORTID, QEND, QMOVIE, QUSER;
+  rl::Array<int32_t> SHORTID;
   SHORTID.dim(1, rl::max_raw_user);
   for (int32_t r = 1; r <= rl::max_raw_user; ++r) SHORTID(r) = (r - 1) % rl::full_users + 1;
   const int32_t M = rl::full_qualifying_movies, Q = rl::full_qualifying_queries;
-  QEND.dim(0, M);
-  QMOVIE.dim(1, M + 1);
-  QUSER.dim(1, Q);
+  rl::QueryList list;
+  rl::size_query_list(M, Q, list);
+  rl::Array<int32_t>&QEND = list.QEND, &QMOVIE = list.QMOVIE, &QUSER = list.QUSER;
   std::mt19937 rng(3);
   for (int32_t k = 1; k <= M; ++k) {
     QMOVIE(k) = k + 300 * k / M;
     QEND(k) = static_cast<int32_t>(static_cast<int64_t>(Q) * k / M);
   }
   for (int32_t q = 1; q <= Q; ++q) QUSER(q) = 1 + static_cast<int32_t>(rng() % rl::max_raw_user);
-  rl::open_file(shortids_path, rl::output_mode, 1);
-  rl::put_array(1, 1, SHORTID);
-  rl::close_file(1);
-  rl::open_file(predictdata_path, rl::output_mode, 1);
-  rl::put_array(1, 1, QEND);
-  rl::put_array(1, 0, QMOVIE);
-  rl::put_array(1, 0, QUSER);
-  rl::close_file(1);
+  rl::write_shortids(shortids_path, SHORTID);
+  rl::write_query_list(predictdata_path, list);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "files/category_models.h"
+#include "files/prepared_inputs.h"
 #include "ratinglab.h"
 
 namespace {
@@ -31,19 +33,16 @@ void write_models(const std::string& folder) {
     rl::Array<uint8_t> BINSCORE;
     BINSCORE.dim(1, ncat, 1, M);
     for (int64_t k = 0; k < BINSCORE.count(); ++k) BINSCORE.data()[k] = static_cast<uint8_t>(below(6));
-    rl::Array<uint32_t> USERSCORE;
+    rl::Array<int32_t> USERSCORE;
     USERSCORE.dim(1, U, 1, ncat);
     for (int64_t u = 1; u <= U; ++u) {
       // About one user in ten has no data at all; others a ranked row, missing scores last.
       int known = below(10) == 0 ? 0 : static_cast<int>(ncat - below(8));
-      for (int k = 1; k <= ncat; ++k) USERSCORE(u, k) = k <= known ? below(5001) : 4294967295u;
+      for (int k = 1; k <= ncat; ++k)
+        USERSCORE(u, k) = k <= known ? static_cast<int32_t>(below(5001)) : -1;
       std::sort(&USERSCORE(u, 1), &USERSCORE(u, 1) + known);
     }
-    rl::open_file(folder + "/weights.dat", rl::output_mode, 1);
-    rl::put_value(1, 0, ncat);
-    rl::put_array(1, 0, BINSCORE);
-    rl::put_array(1, 0, USERSCORE);
-    rl::close_file(1);
+    rl::write_weights(folder + "/weights.dat", ncat, BINSCORE, USERSCORE);
   }
   {
     const int32_t ncat = 32;
@@ -63,13 +62,7 @@ void write_models(const std::string& folder) {
       uint32_t x = below(10);
       MOVSPREAD.data()[k] = x == 0 ? 65535 : x == 1 ? 0 : static_cast<uint16_t>(300 + below(3000));
     }
-    rl::open_file(folder + "/weightsb.dat", rl::output_mode, 1);
-    rl::put_value(1, 0, ncat);
-    rl::put_array(1, 0, UBIN);
-    rl::put_array(1, 0, MOVBIN);
-    rl::put_array(1, 0, USERSCORE);
-    rl::put_array(1, 0, MOVSPREAD);
-    rl::close_file(1);
+    rl::write_weightsb(folder + "/weightsb.dat", ncat, UBIN, MOVBIN, USERSCORE, MOVSPREAD);
   }
 }
 
@@ -80,11 +73,11 @@ void write_shared(const std::string& folder, const std::string& work) {
   rl::Array<int32_t> SHORTID;
   SHORTID.dim(1, rl::max_raw_user);
   for (int32_t u = 1; u <= U; ++u) SHORTID(raw_id(u)) = u;
-  rl::open_file(folder + "/shortuserids2.dat", rl::output_mode, 1);
-  rl::put_array(1, 0, SHORTID);
-  rl::close_file(1);
+  rl::write_shortids(folder + "/shortuserids2.dat", SHORTID);
 
-  rl::Array<int32_t> USIZE, USTAT, MSTAT, MEND;
+  rl::Statistics stats;
+  rl::Array<int32_t>&USIZE = stats.USIZE, &USTAT = stats.USTAT, &MSTAT = stats.MSTAT;
+  rl::Array<int32_t> MEND;
   USIZE.dim(0, U);
   USTAT.dim(1, U);
   MSTAT.dim(1, M);
@@ -95,18 +88,15 @@ void write_shared(const std::string& folder, const std::string& work) {
   }
   for (int32_t m = 1; m <= M; ++m) MSTAT(m) = static_cast<int32_t>(below(200000));
   for (int32_t m = 1; m <= M; ++m) MEND(m) = MEND(m - 1) + 5654;
-  rl::open_file(folder + "/statistics.dat", rl::output_mode, 1);
-  rl::put_array(1, 0, USIZE);
-  rl::put_array(1, 0, USTAT);
-  rl::put_array(1, 0, MSTAT);
-  rl::close_file(1);
-  rl::open_file(folder + "/movieend.dat", rl::output_mode, 1);
-  rl::put_array(1, 0, MEND);
-  rl::close_file(1);
+  rl::write_statistics(folder + "/statistics.dat", stats);
+  rl::write_movieend(folder + "/movieend.dat", MEND);
 
   const int32_t A = 16938, B = 1408395;
-  rl::Array<int32_t> PEND, PMOVIE, PUSER;
-  rl::Array<uint8_t> PSTARS;
+  rl::ProbeList probe;
+  probe.PROBE_MOVIES = A;
+  probe.PROBE_COUNT = B;
+  rl::Array<int32_t>&PEND = probe.PEND, &PMOVIE = probe.PMOVIE, &PUSER = probe.PUSER;
+  rl::Array<uint8_t>& PSTARS = probe.PSTARS;
   PEND.dim(0, A);
   PMOVIE.dim(1, A + 1);
   PUSER.dim(1, B);
@@ -119,14 +109,7 @@ void write_shared(const std::string& folder, const std::string& work) {
     PUSER(i) = raw_id(static_cast<int32_t>(1 + below(U)));
     PSTARS(i) = static_cast<uint8_t>(1 + below(5));
   }
-  rl::open_file(work + "/probe.dat", rl::output_mode, 1);
-  rl::put_value(1, 0, A);
-  rl::put_value(1, 0, B);
-  rl::put_array(1, 0, PEND);
-  rl::put_array(1, 0, PMOVIE);
-  rl::put_array(1, 0, PUSER);
-  rl::put_array(1, 0, PSTARS);
-  rl::close_file(1);
+  rl::write_probe(work + "/probe.dat", probe);
 }
 
 }  // namespace

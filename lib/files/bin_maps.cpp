@@ -40,9 +40,10 @@ int32_t bin_maps_users(const std::string& path, int32_t ncat, int32_t preferred)
 void read_bin_maps(const std::string& path, int32_t users, int32_t ncat,
                    Array<uint16_t>& BINRATING, Array<uint16_t>& BINERROR,
                    Array<uint32_t>& CATERROR) {
-  BINRATING.dim(1, users, 1, ncat, 1, 5);
-  BINERROR.dim(1, users, 1, ncat, 1, 5);
-  CATERROR.dim(1, users, 1, ncat);
+  const std::string mapped = map_path(path);
+  dim_named(BINRATING, "BINRATING", mapped, 1, users, 1, ncat, 1, 5);
+  dim_named(BINERROR, "BINERROR", mapped, 1, users, 1, ncat, 1, 5);
+  dim_named(CATERROR, "CATERROR", mapped, 1, users, 1, ncat);
   if (ncat <= 0) return;
   open_file(path, binary_mode, 1);
   get_array(1, 0, BINRATING);

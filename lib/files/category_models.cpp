@@ -39,14 +39,35 @@ int32_t open_model(const std::string& path, ModelLayout layout, int32_t movies,
   return ncat;
 }
 
+// The user count a model file of this length fits; stops (exit 2) when it fits none.
+int64_t fitting_users(const std::string& path, ModelLayout layout, int32_t ncat, int32_t movies,
+                      int64_t length, int64_t preferred) {
+  const int64_t users = model_users(layout, ncat, movies, length, preferred);
+  if (users < 0)
+    fail_input(map_path(path) + ": its " + std::to_string(length) + " bytes fit the " +
+               layout_name(layout) + " layout with " + field_text("NCAT", ncat) +
+               " for no user count");
+  return users;
+}
+
 }  // namespace
 
 const char* layout_name(ModelLayout layout) {
   return layout == ModelLayout::weights ? "weights.dat" : "weightsb.dat";
 }
 
+std::vector<TableShape> model_tables(ModelLayout layout, int64_t ncat, int64_t movies,
+                                     int64_t users) {
+  if (layout == ModelLayout::weights)
+    return {{"BINSCORE", 2, 1, ncat, 1, movies, 1}, {"USERSCORE", 2, 1, users, 1, ncat, 4}};
+  return {{"UBIN", 2, 1, users, 1, ncat, 2},
+          {"MOVBIN", 2, 1, ncat, 1, movies, 2},
+          {"USERSCORE", 2, 1, users, 1, ncat, 4},
+          {"MOVSPREAD", 2, 1, ncat, 1, movies, 2}};
+}
+
 int64_t model_bytes(ModelLayout layout, int64_t ncat, int64_t movies, int64_t users) {
-  return layout_bytes(fixed_bytes(layout, ncat, movies), {{users, user_row_bytes(layout, ncat)}});
+  return tables_bytes(4, model_tables(layout, ncat, movies, users));
 }
 
 int64_t model_users(ModelLayout layout, int64_t ncat, int64_t movies, int64_t length,
@@ -65,22 +86,31 @@ void read_weights(const std::string& path, int32_t movies, int32_t users, Weight
   m.NCAT = open_model(path, ModelLayout::weights, movies, length);
   require_length(map_path(path), field_text("NCAT", m.NCAT),
                  model_bytes(ModelLayout::weights, m.NCAT, movies, users), length);
-  m.BINSCORE.dim(1, m.NCAT, 1, movies);
-  m.USERSCORE.dim(1, users, 1, m.NCAT);
+  const std::string mapped = map_path(path);
+  dim_named(m.BINSCORE, "BINSCORE", mapped, 1, m.NCAT, 1, movies);
+  dim_named(m.USERSCORE, "USERSCORE", mapped, 1, users, 1, m.NCAT);
   get_array(1, 0, m.BINSCORE);
   get_array(1, 0, m.USERSCORE);
   close_file(1);
 }
 
+int64_t read_weights_fitting(const std::string& path, int32_t movies, int64_t preferred,
+                             WeightsModel& m) {
+  int64_t length = 0;
+  m.NCAT = open_model(path, ModelLayout::weights, movies, length);
+  close_file(1);
+  const int64_t users =
+      fitting_users(path, ModelLayout::weights, m.NCAT, movies, length, preferred);
+  read_weights(path, movies, static_cast<int32_t>(users), m);
+  return users;
+}
+
 int64_t read_weights_binscore(const std::string& path, int32_t movies, WeightsModel& m) {
   int64_t length = 0;
   m.NCAT = open_model(path, ModelLayout::weights, movies, length);
-  const int64_t users = model_users(ModelLayout::weights, m.NCAT, movies, length, full_users);
-  if (users < 0)
-    fail_input(map_path(path) + ": its " + std::to_string(length) +
-               " bytes fit the weights.dat layout with " + field_text("NCAT", m.NCAT) +
-               " for no user count");
-  m.BINSCORE.dim(1, m.NCAT, 1, movies);
+  const int64_t users =
+      fitting_users(path, ModelLayout::weights, m.NCAT, movies, length, full_users);
+  dim_named(m.BINSCORE, "BINSCORE", map_path(path), 1, m.NCAT, 1, movies);
   get_array(1, 0, m.BINSCORE);
   close_file(1);
   return users;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "array.h"
 #include "file_spec.h"
@@ -41,6 +42,12 @@ enum class ModelLayout { weights, weightsb };
 
 const char* layout_name(ModelLayout layout);
 
+// The tables of a model file of the layout after its NCAT, in file order:
+//   weights.dat   BINSCORE, USERSCORE
+//   weightsb.dat  UBIN, MOVBIN, USERSCORE, MOVSPREAD
+std::vector<TableShape> model_tables(ModelLayout layout, int64_t ncat, int64_t movies,
+                                     int64_t users);
+
 // Bytes of a model file of the layout.
 int64_t model_bytes(ModelLayout layout, int64_t ncat, int64_t movies, int64_t users);
 
@@ -61,6 +68,11 @@ struct WeightsModel {
 // The whole file for the given movie and user counts: its length must be exactly the
 // layout's for the NCAT it starts with.
 void read_weights(const std::string& path, int32_t movies, int32_t users, WeightsModel& m);
+
+// The whole file with the user count its length fits (model_users, `preferred` first);
+// a length that fits no count stops (exit 2). Returns the user count.
+int64_t read_weights_fitting(const std::string& path, int32_t movies, int64_t preferred,
+                             WeightsModel& m);
 
 // NCAT and BINSCORE only (the user rows are not read): the file must fit a whole user
 // count, which is returned.

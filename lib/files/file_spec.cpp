@@ -18,6 +18,24 @@ int64_t layout_bytes(int64_t fixed, std::initializer_list<std::pair<int64_t, int
   return total;
 }
 
+int64_t TableShape::count() const {
+  int64_t n1 = hi1 - lo1 + 1, n2 = dims > 1 ? hi2 - lo2 + 1 : 1;
+  if (n1 < 0 || n2 < 0) return -1;
+  int64_t n;
+  return __builtin_mul_overflow(n1, n2, &n) ? INT64_MAX : n;
+}
+
+int64_t tables_bytes(int64_t fixed, const std::vector<TableShape>& tables) {
+  int64_t total = fixed;
+  for (const TableShape& t : tables) {
+    int64_t bytes, n = t.count();
+    if (n < 0 || __builtin_mul_overflow(n, static_cast<int64_t>(t.width), &bytes) ||
+        __builtin_add_overflow(total, bytes, &total))
+      return INT64_MAX;
+  }
+  return total;
+}
+
 int64_t length_of(const std::string& mapped) {
   struct stat st;
   if (::stat(mapped.c_str(), &st) != 0) return -1;

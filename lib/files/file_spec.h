@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "program.h"
 
@@ -28,6 +29,22 @@ struct FileSpec {
     return {path_in(other_folder), writer, need};
   }
 };
+
+// One table of a layout, as it is sized: its name, its bounds (a one-dimensional table
+// has dims 1 and only the first bounds) and the bytes of one element. A reader that
+// checks every read takes the tables of a layout in file order from a list of these.
+struct TableShape {
+  const char* name;
+  int dims;
+  int64_t lo1, hi1, lo2, hi2;
+  int width;
+  // Elements; -1 when the bounds cross (a negative count).
+  int64_t count() const;
+};
+
+// Bytes of `fixed` header bytes and the tables; INT64_MAX when a table's bounds cross
+// or the sum does not fit.
+int64_t tables_bytes(int64_t fixed, const std::vector<TableShape>& tables);
 
 // Bytes of a layout made of tables of count x element size each, plus `fixed` bytes;
 // INT64_MAX when the sum does not fit (then it never equals a real file's length).

@@ -46,8 +46,22 @@ int64_t userdata_bytes(int64_t users, int64_t ratings) {
   return layout_bytes(16, {{users, 4}, {ratings, 3}});
 }
 
+std::vector<TableShape> probe_tables(int64_t movies, int64_t count) {
+  return {{"PEND", 1, 0, movies, 1, 1, 4},
+          {"PMOVIE", 1, 1, movies + 1, 1, 1, 4},
+          {"PUSER", 1, 1, count, 1, 1, 4},
+          {"PSTARS", 1, 1, count, 1, 1, 1}};
+}
+
+std::vector<TableShape> statistics_tables(int64_t users, int64_t movies) {
+  return {{"USIZE", 1, 0, users, 1, 1, 4},
+          {"USTAT", 1, 1, users, 1, 1, 4},
+          {"MSTAT", 1, 1, movies, 1, 1, 4}};
+}
+
 int64_t probe_bytes(int64_t movies, int64_t count) {
-  return layout_bytes(16, {{movies, 8}, {count, 5}});
+  if (movies < 0 || count < 0) return INT64_MAX;
+  return tables_bytes(8, probe_tables(movies, count));
 }
 
 void read_userdata(const std::string& path, UserData& d) {
@@ -62,9 +76,9 @@ void read_userdata(const std::string& path, UserData& d) {
   check_count(mapped, "NUSERS", d.NUSERS, 0, 2147483646);
   require_length(mapped, field_text("NUSERS", d.NUSERS) + ", " + field_text("NRATINGS", d.NRATINGS),
                  userdata_bytes(d.NUSERS, d.NRATINGS), length);
-  d.UEND.dim(0, d.NUSERS);
-  d.UMOVIE.dim(1, d.NRATINGS);
-  d.USTARS.dim(1, d.NRATINGS);
+  dim_named(d.UEND, "UEND", mapped, 0, d.NUSERS);
+  dim_named(d.UMOVIE, "UMOVIE", mapped, 1, d.NRATINGS);
+  dim_named(d.USTARS, "USTARS", mapped, 1, d.NRATINGS);
   get_array(1, 0, d.UEND);
   get_array(1, 0, d.UMOVIE);
   get_array(1, 0, d.USTARS);
@@ -111,10 +125,10 @@ void read_probe(const std::string& path, ProbeList& p) {
                  field_text("PROBE_MOVIES", p.PROBE_MOVIES) + ", " +
                      field_text("PROBE_COUNT", p.PROBE_COUNT),
                  probe_bytes(p.PROBE_MOVIES, p.PROBE_COUNT), length);
-  p.PEND.dim(0, p.PROBE_MOVIES);
-  p.PMOVIE.dim(1, static_cast<int64_t>(p.PROBE_MOVIES) + 1);
-  p.PUSER.dim(1, p.PROBE_COUNT);
-  p.PSTARS.dim(1, p.PROBE_COUNT);
+  dim_named(p.PEND, "PEND", mapped, 0, p.PROBE_MOVIES);
+  dim_named(p.PMOVIE, "PMOVIE", mapped, 1, static_cast<int64_t>(p.PROBE_MOVIES) + 1);
+  dim_named(p.PUSER, "PUSER", mapped, 1, p.PROBE_COUNT);
+  dim_named(p.PSTARS, "PSTARS", mapped, 1, p.PROBE_COUNT);
   get_array(1, 0, p.PEND);
   get_array(1, 0, p.PMOVIE);
   get_array(1, 0, p.PUSER);

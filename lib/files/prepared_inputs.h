@@ -78,6 +78,11 @@ struct MovieNames {
 int64_t userdata_bytes(int64_t users, int64_t ratings);
 int64_t probe_bytes(int64_t movies, int64_t count);
 
+// The tables in file order, for readers that check every read: "probe.dat" after its
+// two counts (PEND, PMOVIE, PUSER, PSTARS) and "statistics.dat" (USIZE, USTAT, MSTAT).
+std::vector<TableShape> probe_tables(int64_t movies, int64_t count);
+std::vector<TableShape> statistics_tables(int64_t users, int64_t movies);
+
 // Readers open the file in binary mode in slot 1, read the header scalars and then
 // every table whole in file order, and close the slot. A used input that is missing or
 // empty stops the program (exit 2, naming its writer); a loaded-only one that is

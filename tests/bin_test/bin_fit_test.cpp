@@ -6,6 +6,7 @@
 
 #include "bin_fit.h"
 #include "bin_test_reference.h"
+#include "hand_model.h"
 
 namespace {
 
@@ -29,10 +30,8 @@ BinResult fast_bin_test(const BinModel& d) {
   if (!d.USERSCORE.empty())
     std::memcpy(CATERROR.data(), d.USERSCORE.data(), d.USERSCORE.size() * 4);
   bin_test::turn_movie_major(BINSCORE, d.N, d.A, MOVIEBINS);
-  bin_test::Tables t;
-  t.A = d.A, t.U = d.U, t.N = d.N;
-  t.UEND = &UEND, t.UMOVIE = &UMOVIE, t.USTARS = &USTARS, t.MOVIEBINS = &MOVIEBINS;
-  t.CATERROR = &CATERROR, t.BINRATING = &BINRATING, t.BINERROR = &BINERROR;
+  bin_test::Tables t{d.A,      d.U,       d.N,      UEND,     UMOVIE,
+                     USTARS,   MOVIEBINS, CATERROR, BINRATING, BINERROR};
   bin_test::Work w;
   w.size_for(d.N);
   BinResult out;
@@ -96,21 +95,7 @@ TEST(BinFit, FastRouteMatchesLiteralOnRandomModels) {
   }
 }
 
-// One user's fit and test on a hand-made model whose every value is worked out below.
-//   category 1: movies 1, 2 in bin 1, movie 3 in bin 2; category 2: movie 1 in bin 2,
-//   movie 3 in bin 3; user 1 rates 4, 5, 1; user 2 rates movies 1 and 3 with 3 and has
-//   category 2 not usable.
-BinModel hand_model() {
-  BinModel d;
-  d.A = 3, d.U = 2, d.N = 2;
-  d.BINSCORE = {1, 1, 2, 2, 0, 3};
-  d.UEND = {0, 3, 5};
-  d.UMOVIE = {0, 1, 2, 3, 1, 3};
-  d.USTARS = {0, 4, 5, 1, 3, 3};
-  d.USERSCORE = {10, 20, 5, -1};
-  return d;
-}
-
+// One user's fit and test on the hand-made model, every value worked out below.
 TEST(BinFit, HandModelEdgeCases) {
   BinResult r = fast_bin_test(hand_model());
   // User 1, category 1: bin 1 holds 4 and 5 -> rating 4 (lowest of the tie); bin 2

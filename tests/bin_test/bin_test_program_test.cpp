@@ -7,6 +7,7 @@
 
 #include "convert.h"
 #include "bin_test_reference.h"
+#include "hand_model.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +20,11 @@ using ratinglab::write_file;
 struct Drive {
   TempDir dir;
   std::string dataset() const { return dir / "drive_c/ratinglab/dataset"; }
-  Drive() { ratinglab::make_dirs(dataset()); }
+  // The loaded-only inputs are there (empty), so nothing is said about them.
+  Drive() {
+    ratinglab::make_dirs(dataset());
+    for (const char* name : {"shortuserids2.dat", "movienames.dat", "statistics.dat"}) put(name, "");
+  }
   void put(const std::string& name, const std::string& bytes) const {
     write_file(dataset() + "/" + name, bytes);
   }
@@ -29,15 +34,8 @@ struct Drive {
   }
 };
 
-
 TEST(BinTestProgram, HandModelFileAndTranscript) {
-  BinModel d;
-  d.A = 3, d.U = 2, d.N = 2;
-  d.BINSCORE = {1, 1, 2, 2, 0, 3};
-  d.UEND = {0, 3, 5};
-  d.UMOVIE = {0, 1, 2, 3, 1, 3};
-  d.USTARS = {0, 4, 5, 1, 3, 3};
-  d.USERSCORE = {10, 20, 5, -1};
+  BinModel d = hand_model();
   Drive drive;
   drive.put("userdata1.dat", userdata_bytes(d));
   drive.put("weights.dat", weights_bytes(d));
@@ -100,11 +98,12 @@ TEST(BinTestProgram, NoRatingsPrintNanAndWriteEmptyFile) {
 // An empty dataset folder is no input: nothing is created and nothing reported done.
 TEST(BinTestProgram, MissingInputsStopAndCreateNothing) {
   Drive drive;
+  const auto before = ratinglab::folder_state(drive.dir.path);
   auto r = drive.run();
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("userdata1.dat is missing; it is written by prepare_inputs"),
             std::string::npos) << r.err;
-  EXPECT_TRUE(ratinglab::list_folder(drive.dataset()).empty());
+  EXPECT_EQ(ratinglab::folder_state(drive.dir.path), before);
 }
 
 TEST(BinTestProgram, BadValuesStopBeforeWriting) {

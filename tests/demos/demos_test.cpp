@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <zlib.h>
 
 #include "ring.h"
 #include "test_support.h"
@@ -30,10 +31,12 @@ uint32_t crc32_ref(const std::string& s, std::size_t from, std::size_t n) {
 
 struct Image {
   uint32_t width = 0, height = 0;
-  std::string rgb;  // rows without their filter bytes
+  std::string rows;  // the inflated rows, each with its filter byte
+  std::string rgb;   // rows without their filter bytes
 };
 
-// Reads an RGB PNG made of stored deflate blocks, checking every CRC and the Adler-32.
+// Reads an 8-bit RGB PNG, checking every CRC, and inflates its image data with zlib
+// (which checks the Adler-32).
 Image decode_png(const std::string& png) {
   Image img;
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -57,27 +60,16 @@ Image decode_png(const std::string& png) {
   }
   EXPECT_TRUE(end);
   EXPECT_EQ(at, png.size());
-  EXPECT_EQ((static_cast<uint8_t>(z[0]) * 256 + static_cast<uint8_t>(z[1])) % 31, 0);
-  std::string raw;
-  std::size_t p = 2;
-  for (bool last = false; !last;) {
-    uint8_t h = static_cast<uint8_t>(z[p]);
-    EXPECT_EQ(h & 6, 0) << "stored blocks only";
-    last = h & 1;
-    uint32_t len = static_cast<uint8_t>(z[p + 1]) | static_cast<uint8_t>(z[p + 2]) << 8;
-    uint32_t nlen = static_cast<uint8_t>(z[p + 3]) | static_cast<uint8_t>(z[p + 4]) << 8;
-    EXPECT_EQ(len ^ nlen, 0xffffu);
-    raw += z.substr(p + 5, len);
-    p += 5 + len;
-  }
-  uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) a = (a + c) % 65521, b = (b + a) % 65521;
-  EXPECT_EQ(be32(z, p), (b << 16) | a);
-  EXPECT_EQ(p + 4, z.size());
-  EXPECT_EQ(raw.size(), img.height * (1 + 3 * img.width));
-  for (uint32_t y = 0; y < img.height && raw.size() == img.height * (1 + 3 * img.width); ++y) {
-    EXPECT_EQ(raw[y * (1 + 3 * img.width)], 0);
-    img.rgb += raw.substr(y * (1 + 3 * img.width) + 1, 3 * img.width);
+  const std::size_t row = 1 + 3 * static_cast<std::size_t>(img.width);
+  uLongf size = static_cast<uLongf>(img.height * row);
+  img.rows.assign(size, '\0');
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(img.rows.data()), &size,
+                       reinterpret_cast<const Bytef*>(z.data()), static_cast<uLong>(z.size())),
+            Z_OK);
+  EXPECT_EQ(size, img.height * row);
+  for (uint32_t y = 0; y < img.height && size == img.height * row; ++y) {
+    EXPECT_EQ(img.rows[y * row], 0);
+    img.rgb += img.rows.substr(y * row + 1, 3 * img.width);
   }
   return img;
 }
@@ -119,7 +111,13 @@ TEST(CircleDemo, SavedImageShowsExactlyTheDotsInsideTheSurface) {
   EXPECT_NE(r.err.find("circle_demo: image saved to "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("circle_demo.png"), std::string::npos);
 
-  Image img = decode_png(read_file(dir / "circle_demo.png"));
+  const std::string png = read_file(dir / "circle_demo.png");
+  EXPECT_LT(png.size(), 20u * 1024u);
+  Image img = decode_png(png);
+  // The CRC-32 of the image rows that the first encoder (stored deflate blocks) wrote:
+  // the compressed image holds the same pixels.
+  EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(img.rows.data()), static_cast<uInt>(img.rows.size())),
+            0x702edf49u);
   ASSERT_EQ(img.width, 640u);
   ASSERT_EQ(img.height, 480u);
   ASSERT_EQ(img.rgb.size(), 640u * 480u * 3u);

@@ -49,4 +49,12 @@ struct Fixture {
                            const std::vector<std::string>& args = {}) const;
 };
 
-std::string zone(const std::string& item);  // the item and blanks to the next 14-column zone
+std::string zone(const std::string& item);
+
+// Under the address sanitizer a program's memory is mostly the sanitizer's own, and an
+// address-space limit stops the sanitizer itself: memory is measured without it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool memory_measured = false;
+#else
+constexpr bool memory_measured = true;
+#endif  // the item and blanks to the next 14-column zone

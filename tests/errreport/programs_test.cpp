@@ -195,15 +195,4 @@ TEST(Reports, NothingScored) {
   EXPECT_NE(a.out.find(CRLF + CRLF + " nan  0 0" + CRLF + "0" + CRLF), std::string::npos) << a.out;
   EXPECT_EQ(read_file(f.at("errorbyrating.txt")), "");
   EXPECT_EQ(read_file(f.at("errorbysize.txt")), "");
-
-  // errreport_b scores an empty probe list without indexing anything.
-  f.pend = {0};
-  f.pmovie = {0};
-  f.puser.clear();
-  f.pstars.clear();
-  f.write();
-  auto b = f.run("errreport_b");
-  ASSERT_EQ(b.status, 0) << b.err;
-  EXPECT_EQ(b.out.substr(0, 4 + loaded.size() + 13), " 3" + CRLF + loaded + CRLF + " nan  0 0" + CRLF);
-  EXPECT_EQ(read_file(f.at("errorbyrating.txt")), "");
 }

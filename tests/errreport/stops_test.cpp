@@ -77,7 +77,14 @@ TEST(Stops, ErrreportB) {
       {"movie beyond the table", [](Fixture& f) { f.pmovie[1] = 17771; }, no_change, 5,
        "MOVSPREAD index 17771 outside 1..17770 (PMOVIE of probe entry 4)"},
       {"groups end before the list", [](Fixture& f) { f.pend[2] = 4; }, no_change, 5,
-       "PEND index 3 outside 0..2 (movie group of probe entry 5)"},
+       "probe.dat: PEND at 2 holds 4, expected PROBE_COUNT (5)"},
+      {"group ends run backwards", [](Fixture& f) { f.pend = {0, 4, 3, 5}; f.pmovie = {3, 8, 9, 0}; },
+       no_change, 5, "probe.dat: PEND at 2 holds 3, below the end before it (4)"},
+      {"negative first group end", [](Fixture& f) { f.pend = {0, -1, 5}; }, no_change, 5,
+       "probe.dat: PEND at 1 holds -1, below the end before it (0)"},
+      {"empty probe list",
+       [](Fixture& f) { f.pend = {0}; f.pmovie = {0}; f.puser.clear(); f.pstars.clear(); },
+       no_change, 5, "probe.dat: PROBE_COUNT holds 0, expected 1 or more"},
       {"report file cannot replace a folder", no_change,
        [](Fixture& f) { ratinglab::make_dirs(f.at("errorbyrating.txt")); }, 3,
        "cannot replace " },
@@ -85,25 +92,36 @@ TEST(Stops, ErrreportB) {
   for (const auto& c : cases) check_stop("errreport_b", c);
 }
 
-// The allocation stop, run under a 300 MB address-space limit with a probe list whose
-// header asks for 2 GB of user ids.
+// A header that asks for 2 GB of user ids in a small file is a short read before any
+// table is sized. The allocation stop, under a 300 MB address-space limit, comes from a
+// (sparse) model file whose length fits 22 million users.
 TEST(Stops, ErrreportBAllocation) {
   Fixture f;
   f.write();
   f.write_probe(2, 500000000);
+  auto s = f.run("errreport_b");
+  EXPECT_EQ(s.status, 2) << s.err;
+  EXPECT_NE(s.err.find("probe.dat: PROBE_MOVIES 2, PROBE_COUNT 500000000 give 2500000032 bytes, "
+                       "the file holds 57"),
+            std::string::npos)
+      << s.err;
+  if (!memory_measured) return;
+  EXPECT_LT(s.peak_kb, 100 * 1024);
+
+  f.write();
+  const int64_t users = 22000000;
+  std::string head = f.weightsb_bytes(0);
+  write_file(f.at("weightsb.dat"), head);
+  std::filesystem::resize_file(f.at("weightsb.dat"), head.size() + 18 * users);
   std::string prog = ratinglab::program_path("errreport_b");
   auto r = ratinglab::run_program("/bin/sh", f.dir.path,
                                   {"-c", "ulimit -v 300000 && exec \"$0\"", prog},
                                   {{"RATINGLAB_DRIVE_C", f.dir.path + "/drive_c"}});
   EXPECT_EQ(r.status, 4) << r.err;
   EXPECT_NE(r.err.find("errreport_b: runtime error 4 (a table could not be allocated): "
-                       "cannot allocate table PUSER as 1..500000000 (2000000000 bytes)"),
+                       "cannot allocate table USERSCORE as 1..22000000 x 1..3 (264000000 bytes)"),
             std::string::npos)
       << r.err;
-  // Without the limit the same header is a short read of the user ids.
-  auto s = f.run("errreport_b");
-  EXPECT_EQ(s.status, 2) << s.err;
-  EXPECT_NE(s.err.find("probe.dat: PUSER needs 2000000000 bytes"), std::string::npos) << s.err;
 }
 
 TEST(Stops, ErrreportBadInput) {
@@ -127,9 +145,9 @@ TEST(Stops, ErrreportBadInput) {
       {"model without categories", no_change,
        [](Fixture& f) { write_file(f.at("weights.dat"), std::string(4, '\0')); }, 2,
        "weights.dat: NCAT at 1 holds 0, expected 1 or more"},
-      {"missing model (created empty)", no_change,
+      {"missing model (never created)", no_change,
        [](Fixture& f) { std::filesystem::remove(f.at("weights.dat")); }, 2,
-       "its 0 bytes fit the weights.dat layout with NCAT 0 for no user count"},
+       "weights.dat is missing; it is written by catbuild_3 .. catbuild_7"},
   };
   for (const auto& c : cases) check_stop("errreport", c);
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "flow.h"
-#include "model_shape.h"
+#include "files/category_models.h"
 #include "report.h"
 #include "score.h"
 
@@ -23,16 +23,14 @@ TEST(Units, RmsAndPad7) {
 }
 
 TEST(Units, ModelName) {
-  char p[] = "errreport", a[] = "a", b[] = "b", e[] = "";
-  char* none[] = {p};
-  char* two[] = {p, a, b};
-  char* empty[] = {p, e};
-  EXPECT_EQ(model_name(1, none, "weights"), "weights");
-  EXPECT_EQ(model_name(3, two, "weights"), "a b");
-  EXPECT_EQ(model_name(2, empty, "weightsb"), "weightsb");
+  EXPECT_EQ(model_name({}, "weights"), "weights");
+  EXPECT_EQ(model_name({"a", "b"}, "weights"), "a b");
+  EXPECT_EQ(model_name({""}, "weightsb"), "weightsb");
 }
 
 TEST(Units, ModelUsers) {
+  using rl::ModelLayout;
+  const ModelLayout layout_weights = ModelLayout::weights, layout_weightsb = ModelLayout::weightsb;
   struct Case { ModelLayout layout; int64_t ncat, length, users; };
   const Case cases[] = {
       {layout_weights, 64, 124065668, 480189},   // full size, 64 categories
@@ -49,5 +47,6 @@ TEST(Units, ModelUsers) {
       {layout_weights, 2000000000, 4, -1},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(model_users(c.layout, c.ncat, c.length), c.users) << c.ncat << " " << c.length;
+    EXPECT_EQ(rl::model_users(c.layout, c.ncat, 17770, c.length, 480189), c.users)
+        << c.ncat << " " << c.length;
 }

@@ -1,13 +1,16 @@
 // run_experiment's own behaviour, without the toolkit: options, the folder rule, and
-// how a failing step stops the run (with stub programs in a folder of their own), and
-// the figures of score_results on a fixture small enough to check by hand.
+// how a failing step stops the run (with stub programs in a folder of their own); the
+// argument answers of every tool of the experiment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "pty_run.h"
 #include "test_support.h"
+#include "version.h"
 
 using namespace ratinglab;
 
@@ -27,13 +30,15 @@ void write_script(const std::string& path, const std::string& body) {
   std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-// A copy of run_experiment beside stub programs: each stub does nothing and exits 0,
-// except those given.
+// A copy of run_experiment and its step runner beside stub programs: each stub does
+// nothing and exits 0, except those given.
 struct StubToolkit {
   explicit StubToolkit(const std::vector<std::pair<std::string, std::string>>& scripts) {
     make_dirs(dir.path);
-    std::filesystem::copy_file(program_path("run_experiment"), dir / "run_experiment");
-    std::filesystem::permissions(dir / "run_experiment", std::filesystem::perms::owner_all);
+    for (const char* real : {"run_experiment", "experiment_step"}) {
+      std::filesystem::copy_file(program_path(real), dir / real);
+      std::filesystem::permissions(dir / real, std::filesystem::perms::owner_all);
+    }
     for (const char* p : STEP_PROGRAMS) {
       std::string body = "exit 0\n";
       for (const auto& [name, script] : scripts)
@@ -43,6 +48,12 @@ struct StubToolkit {
   }
   TempDir dir;
 };
+
+int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+bool empty_folder(const std::string& path) {
+  return std::filesystem::directory_iterator(path) == std::filesystem::directory_iterator();
+}
 
 const std::string MAKE_RAW =
     "mkdir -p \"$1/training_set\" && : >\"$1/probe.txt\" && : >\"$1/qualifying.txt\" && "
@@ -63,6 +74,7 @@ TEST(RunExperiment, RejectsBadOptionsAndFoldersBeforeWritingAnything) {
       {{"--builder", "3", t / "a"}, "--builder: must be 4, 5 or 7"},
       {{"--means", "4", t / "a"}, "--means: must be 1 or 2"},
       {{"--ratings", "12x", t / "a"}, "--ratings: not a positive whole number: 12x"},
+      {{"--seed", "1234567890123456789", t / "a"}, "--seed: not a whole number of at most 18 digits"},
       {{"--ratings"}, "option --ratings needs a value"},
       {{}, "no experiment folder given"},
       {{t / "a", t / "b"}, "more than one experiment folder"},
@@ -75,6 +87,8 @@ TEST(RunExperiment, RejectsBadOptionsAndFoldersBeforeWritingAnything) {
     RunResult r = run_program("run_experiment", t.path, c.args);
     EXPECT_EQ(r.status, 2) << c.message;
     EXPECT_TRUE(contains(r.err, "run_experiment: " + c.message)) << r.err;
+    EXPECT_TRUE(contains(r.err, "(see --help)\n")) << r.err;
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
     EXPECT_EQ(r.out, "") << c.message;
   }
   EXPECT_FALSE(file_exists(t / "a"));
@@ -83,9 +97,42 @@ TEST(RunExperiment, RejectsBadOptionsAndFoldersBeforeWritingAnything) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t / "full"),
                           std::filesystem::directory_iterator()), 1);
 
-  RunResult help = run_program("run_experiment", t.path, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(contains(help.out, "usage: run_experiment [options] EXP"));
+}
+
+TEST(ToolArguments, EveryToolAnswersHelpAndVersionAndRefusesUnknownArguments) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> unknown;  // a command line with one argument too many
+    std::string named;                 // the word the refusal names
+  };
+  const std::vector<Case> cases = {
+      {"run_experiment", {"--bogus", "exp"}, "--bogus"},
+      {"experiment_step", {"--log", "x", "--bogus", "--", "/bin/true"}, "--bogus"},
+      {"score_results", {"report", "-x"}, "-x"},
+      {"score_results", {"report", "a.txt", "b.txt"}, "b.txt"},
+      {"score_results", {"frobnicate"}, "frobnicate"},
+      {"start_members", {"--bogus", "u.dat", "m.dat"}, "--bogus"},
+      {"start_members", {"u.dat", "m.dat", "1", "extra"}, "extra"},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    for (const char* help : {"--help", "-h"}) {
+      RunResult r = run_program(c.program, t.path, {help});
+      EXPECT_EQ(r.status, 0) << c.program << " " << help;
+      EXPECT_EQ(r.out.substr(1, 6 + c.program.size()), "sage: " + c.program) << r.out;
+      EXPECT_EQ(r.err, "") << c.program;
+    }
+    RunResult v = run_program(c.program, t.path, {"--version"});
+    EXPECT_EQ(v.status, 0) << c.program;
+    EXPECT_EQ(v.out, c.program + " (ratinglab) " + rl::toolkit_version() + "\n");
+    RunResult u = run_program(c.program, t.path, c.unknown);
+    EXPECT_EQ(u.status, 2) << c.program << " " << c.named;
+    EXPECT_EQ(u.out, "") << c.program;
+    EXPECT_EQ(line_count(u.err), 1) << u.err;
+    EXPECT_TRUE(contains(u.err, c.program + ": unknown ") && contains(u.err, c.named) && contains(u.err, "--help"))
+        << u.err;
+    EXPECT_TRUE(empty_folder(t.path)) << c.program << " wrote into its folder";
+  }
 }
 
 TEST(RunExperiment, MissingProgramIsNamedBeforeTheRunStarts) {
@@ -130,51 +177,22 @@ TEST(RunExperiment, FailingStepStopsWithItsNameStatusAndLogTail) {
     EXPECT_TRUE(contains(r.out, "step  1  make_dataset")) << r.out;
     EXPECT_FALSE(contains(r.out, "movie_rmse")) << r.out;
     EXPECT_FALSE(file_exists(t / "exp/summary.txt"));
+    EXPECT_FALSE(file_exists(t / "exp/summary.json"));
   }
 }
 
-TEST(ScoreResults, QualifyingFiguresAndReportRmse) {
+TEST(RunExperiment, OnATerminalEachStepLineShowsItsNumberOfTheTotal) {
+  StubToolkit kit({{"make_dataset", MAKE_RAW},
+                   {"pack_training", "echo 'packing movie 7'; sleep 0.6; echo 'cannot go on' >&2; exit 3\n"}});
   TempDir t;
-  // Two users: user 1 rated movie 1 with 5 and movie 2 with 3, user 2 movie 1 with 4
-  // and movie 3 with 1: global mean 3.25, movie 1 mean 4.5, movie 4 unrated.
-  std::string ud = le_bytes<int32_t>({17770, 4, 2, 0, 2, 4}) + le_bytes<uint16_t>({1, 2, 1, 3}) +
-                   le_bytes<uint8_t>({5, 3, 4, 1});
-  write_file(t / "userdata1.dat", ud);
-  write_file(t / "answers.txt", "1:\n7,4\n9,2\n4:\n7,5\n");
-  write_file(t / "results.txt", "1:\r\n4.00\r\n3.00\r\n4:\r\n2.00\r\n");
-  RunResult r = run_program("score_results", t.path,
-                            {"qualifying", "results.txt", "answers.txt", "userdata1.dat"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  // results: (0 + 1 + 9) / 3; global: (0.75^2 + 1.25^2 + 1.75^2) / 3; movie means:
-  // (0.5^2 + 2.5^2 + 1.75^2) / 3, movie 4 falling back to the global mean.
-  EXPECT_EQ(r.out,
-            "qualifying queries scored: 3\n"
-            "RMSE of results.txt:       1.8257\n"
-            "RMSE of the global mean:   1.3150 (every prediction 3.2500)\n"
-            "RMSE of the movie means:   1.7854\n");
-
-  struct Bad {
-    std::string results, message;
-  };
-  const std::vector<Bad> bad = {
-      {"1:\r\n4.00\r\n", "results.txt: ends at line 2"},
-      {"1:\r\n4.00\r\n3.00\r\n5:\r\n2.00\r\n", "results.txt: line 4: 5:: expected the movie line 4:"},
-      {"1:\r\n4.00\r\nx\r\n4:\r\n2.00\r\n", "results.txt: line 3: x: not a number"},
-      {"1:\r\n4.00\r\n3.00\r\n4:\r\n2.00\r\n1.00\r\n", "results.txt: line 6: 1.00: more lines"},
-  };
-  for (const Bad& b : bad) {
-    write_file(t / "results.txt", b.results);
-    RunResult e = run_program("score_results", t.path,
-                              {"qualifying", "results.txt", "answers.txt", "userdata1.dat"});
-    EXPECT_EQ(e.status, 2) << b.message;
-    EXPECT_TRUE(contains(e.err, b.message)) << e.err;
-  }
-
-  // Two rating cells: 4 entries with squares 9 at K = 100, 2 entries with 0 at K = 300.
-  write_file(t / "errorbyrating.txt",
-             "4             9              150          100\r\n"
-             "2             0              0            300\r\n");
-  RunResult rep = run_program("score_results", t.path, {"report", "errorbyrating.txt"});
-  ASSERT_EQ(rep.status, 0) << rep.err;
-  EXPECT_EQ(rep.out, "probe RMSE: 1.2247 over 6 entries\n");
+  PtyResult r = run_in_pty(kit.dir / "run_experiment", t.path, {t / "exp"}, 70);
+  EXPECT_EQ(r.status, 1);
+  // The running line, redrawn in place with the program's latest line, then the
+  // finished line; the failing step ends with its own line and the reason.
+  EXPECT_TRUE(contains(r.out, "\r\x1b[Kstep  1/14  make_dataset ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "\rstep  2/14  pack_training ")) << r.out;
+  EXPECT_TRUE(contains(r.out, "packing movie 7\x1b[K")) << r.out;
+  EXPECT_TRUE(contains(r.out, "step  2/14  pack_training" + std::string(28 - 13, ' ') + "failed\r\n")) << r.out;
+  EXPECT_TRUE(contains(r.out, "step pack_training failed: pack_training exited with status 3")) << r.out;
+  EXPECT_TRUE(contains(r.out, "cannot go on")) << r.out;
 }

@@ -1,8 +1,25 @@
+#include "bin_test_reference.h"
+
 #include <string>
 
 #include "convert.h"
-#include "bin_test_reference.h"
-#include "test_support.h"
+
+namespace {
+
+// Little-endian bytes of the values, as the record files hold them.
+template <class T>
+void append_le(std::string& out, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    out.push_back(static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xff));
+}
+template <class T>
+std::string le_bytes(const std::vector<T>& values) {
+  std::string s;
+  for (T v : values) append_le(s, v);
+  return s;
+}
+
+}  // namespace
 
 BinResult literal_bin_test(const BinModel& d) {
   const int32_t A = d.A, U = d.U, N = d.N;
@@ -102,7 +119,6 @@ BinResult literal_bin_test(const BinModel& d) {
 }
 
 std::string userdata_bytes(const BinModel& d) {
-  using ratinglab::append_le;
   std::string s;
   int32_t R = d.UEND.empty() ? 0 : d.UEND.back();
   append_le<int32_t>(s, d.A);
@@ -115,7 +131,6 @@ std::string userdata_bytes(const BinModel& d) {
 }
 
 std::string weights_bytes(const BinModel& d) {
-  using ratinglab::append_le;
   std::string s;
   append_le<int32_t>(s, d.N);
   for (uint8_t b : d.BINSCORE) append_le<uint8_t>(s, b);
@@ -124,6 +139,5 @@ std::string weights_bytes(const BinModel& d) {
 }
 
 std::string swapn2_bytes(const BinResult& r) {
-  return ratinglab::le_bytes(r.BINRATING) + ratinglab::le_bytes(r.BINERROR) +
-         ratinglab::le_bytes(r.CATERROR);
+  return le_bytes(r.BINRATING) + le_bytes(r.BINERROR) + le_bytes(r.CATERROR);
 }

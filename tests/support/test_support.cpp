@@ -58,6 +58,19 @@ std::vector<std::string> list_folder(const std::string& path) {
   return names;
 }
 
+std::vector<std::string> folder_state(const std::string& path) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(path)) {
+    std::string line = std::filesystem::relative(e.path(), path).string();
+    if (e.is_regular_file())
+      line += " " + std::to_string(e.file_size()) + " " +
+              std::to_string(e.last_write_time().time_since_epoch().count());
+    files.push_back(line);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 RunResult run_program(const std::string& name, const std::string& workdir,
                       const std::vector<std::string>& args,
                       const std::vector<std::pair<std::string, std::string>>& env,

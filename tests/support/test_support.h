@@ -41,6 +41,9 @@ void write_file(const std::string& path, const std::string& bytes);
 void make_dirs(const std::string& path);
 // The names in a folder, sorted ("." and ".." left out).
 std::vector<std::string> list_folder(const std::string& path);
+// Every file under the folder (recursively, sorted) as "relative/path SIZE MTIME_NS", so
+// that a run that creates or changes any file shows in a before/after comparison.
+std::vector<std::string> folder_state(const std::string& path);
 
 // Little-endian byte builders for expected file contents.
 template <class T>

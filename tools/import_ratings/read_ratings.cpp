@@ -1,225 +1,187 @@
-// Reading the ratings file and the optional movies file, giving movies and users their
-// numbers, and the split into training, probe and qualifying ratings.
+// Reading the ratings file: its separator and columns from the first line, then every
+// line into a Rating, stars on the 1..5 scale and dates as day numbers.
 #include <algorithm>
+#include <cstdio>
 
+#include "bad_line.h"
+#include "columns.h"
+#include "day_number.h"
+#include "delimited.h"
+#include "escape.h"
 #include "fail.h"
 #include "import.h"
-#include "raw_text.h"
-#include "shared_inputs.h"
+#include "line_cursor.h"
+#include "values.h"
+#include "whole_file.h"
 
 namespace {
 
-constexpr char ratings_layout[] = "userId,movieId,rating,timestamp";
+// Past this a timestamp is taken for milliseconds: as seconds it would lie after the
+// year 5000, as milliseconds it lies after March 1973.
+constexpr int64_t milliseconds_from = 100000000000;
 
-bool parse_integer(std::string_view f, int64_t& v) {
-  bool negative = !f.empty() && f[0] == '-';
-  if (negative) f.remove_prefix(1);
-  if (!rl::parse_digits(f, v)) return false;
-  if (negative) v = -v;
-  return true;
+struct Reader {
+  explicit Reader(const std::string& f) : file(f) {}
+  const std::string& file;
+  Separator sep;
+  Columns cols;
+  Scale scale;
+  std::string layout;  // the expected line, for messages
+  std::vector<std::string_view> fields;
+  std::string scratch;
+  int64_t rounded = 0;
+  __int128 sum_before = 0;  // millionths
+  int64_t sum_after = 0;
+  uint32_t first_time_line = 0;  // the line that fixed the kind of timestamps
+  bool dates = false;
+};
+
+Columns listed_columns(const std::string& list, const std::string& file) {
+  Separator comma{",", false, true};
+  std::vector<std::string_view> names;
+  std::string scratch;
+  split_fields(list, comma, names, scratch);
+  return named_columns(names, file, "--columns");
 }
 
-// A decimal rating rounded half up to a whole star: 0.5 gives 1, 4.5 gives 5; 0 when the
-// text is no decimal number, -1 when the value lies outside 0.5..5.
-int whole_star(std::string_view f) {
-  std::size_t dot = f.find('.');
-  std::string_view whole = f.substr(0, dot), frac = dot == std::string_view::npos ? "" : f.substr(dot + 1);
-  int64_t w = 0, fr = 0;
-  if (!rl::parse_digits(whole, w)) return 0;
-  if (dot != std::string_view::npos && !rl::parse_digits(frac, fr)) return 0;
-  bool any_fraction = fr != 0;
-  int64_t star = w + (!frac.empty() && frac[0] >= '5' ? 1 : 0);
-  if (w > 5 || (w == 5 && any_fraction) || star < 1) return -1;
-  return static_cast<int>(star);
-}
-
-// The first field of a movies file line that may be quoted ("a ""b"", c"); moves past it
-// and its comma. False when the quoting is broken.
-bool csv_field(std::string_view& rest, std::string& out) {
-  out.clear();
-  if (!rest.empty() && rest[0] == '"') {
-    std::size_t i = 1;
-    for (;;) {
-      if (i >= rest.size()) return false;
-      if (rest[i] == '"') {
-        if (i + 1 < rest.size() && rest[i + 1] == '"') {
-          out.push_back('"');
-          i += 2;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      out.push_back(rest[i++]);
-    }
-    if (i < rest.size() && rest[i] != ',') return false;
-    rest.remove_prefix(i < rest.size() ? i + 1 : i);
-    return true;
+// Separator and columns from the first line; true when that line is a header.
+bool read_layout(const Options& o, std::string_view first, Reader& r) {
+  r.sep.text = o.sep.empty() ? detect_separator(first) : o.sep;
+  if (r.sep.text.empty())
+    rl::fail_input(r.file + ": cannot tell the separator from line 1: " + rl::quoted(first) +
+                   " (expected a comma, a tab, a semicolon or \"::\" between fields; or give --sep)");
+  r.sep.quotes = r.sep.text == ",";
+  if (!split_fields(first, r.sep, r.fields, r.scratch))
+    rl::fail_line(r.file, "line", 1, rl::quoted(first), "quotes that close before the separator");
+  bool header = !all_values(r.fields);
+  if (!o.columns.empty()) {
+    r.cols = listed_columns(o.columns, r.file);
+  } else if (header) {
+    r.cols = named_columns(r.fields, r.file, "the header");
+  } else {
+    r.cols.listed = "userId,movieId,rating,timestamp";
   }
-  std::size_t c = rest.find(',');
-  out.assign(rest.substr(0, c));
-  rest.remove_prefix(c == std::string_view::npos ? rest.size() : c + 1);
-  return true;
+  r.layout = std::to_string(r.cols.count) + " fields separated by \"" + separator_name(r.sep) +
+             "\": " + r.cols.listed;
+  return header;
 }
 
-void trim_right(std::string& s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+int64_t read_id(Reader& r, int role, std::string_view line, uint32_t n) {
+  int64_t v = 0;
+  if (!parse_integer(r.fields[static_cast<std::size_t>(r.cols.field[role])], v))
+    rl::fail_line(r.file, "line", n, rl::quoted(line), "whole numbers as ids, " + r.layout);
+  return v;
+}
+
+uint8_t read_star(Reader& r, uint32_t n) {
+  std::string_view f = r.fields[static_cast<std::size_t>(r.cols.field[role_rating])];
+  const std::string& name = r.cols.names.rating;
+  int64_t v = 0;
+  if (!parse_millionths(f, v)) rl::fail_line(r.file, name, n, rl::quoted(f), "a decimal number");
+  if (v < r.scale.low || v > r.scale.high) {
+    if (r.scale.mapped)
+      rl::fail_line(r.file, name, n, rl::quoted(f), "a rating within the --scale given");
+    rl::fail_line(r.file, name, n, rl::quoted(f), "0.5..5 (for another scale give --scale LO:HI)");
+  }
+  bool exact = true;
+  int star = whole_star(v, r.scale, exact);
+  r.rounded += !exact;
+  r.sum_before += v;
+  r.sum_after += star;
+  return static_cast<uint8_t>(star);
+}
+
+int64_t read_time(Reader& r, uint32_t n) {
+  std::string_view f = r.fields[static_cast<std::size_t>(r.cols.field[role_time])];
+  const std::string& name = r.cols.names.time;
+  int64_t v = 0;
+  bool date = false;
+  if (!parse_time(f, v, date))
+    rl::fail_line(r.file, name, n, rl::quoted(f), "Unix seconds or milliseconds, or a date YYYY-MM-DD");
+  if (r.first_time_line == 0) {
+    r.first_time_line = n;
+    r.dates = date;
+  } else if (date != r.dates) {
+    rl::fail_line(r.file, name, n, rl::quoted(f),
+                  std::string(r.dates ? "a date YYYY-MM-DD" : "a Unix time") + " as on line " +
+                      std::to_string(r.first_time_line));
+  }
+  return v;
+}
+
+void read_line(Reader& r, std::string_view line, uint32_t n, Import& im) {
+  if (!split_fields(line, r.sep, r.fields, r.scratch) || r.fields.size() != r.cols.count)
+    rl::fail_line(r.file, "line", n, rl::quoted(line), r.layout);
+  Rating x;
+  x.line = n;
+  x.user = read_id(r, role_user, line, n);
+  x.movie = read_id(r, role_item, line, n);
+  x.star = read_star(r, n);
+  x.time = read_time(r, n);
+  im.ratings.push_back(x);
+}
+
+int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-(a + 1)) / b) - 1; }
+
+bool blank_line(std::string_view l) {
+  return std::all_of(l.begin(), l.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Day numbers once the kind of timestamps is known; dates outside the years 1000..9999
+// have no four-digit text.
+void set_days(const Reader& r, Import& im) {
+  static const int64_t first = rl::day_number(1000, 1, 1), last = rl::day_number(9999, 12, 31);
+  int64_t latest = im.ratings.front().time;
+  for (const Rating& x : im.ratings) latest = std::max(latest, x.time);
+  const bool ms = !r.dates && latest >= milliseconds_from;
+  for (Rating& x : im.ratings) {
+    int64_t day = r.dates ? x.time : rl::day_of_unix_seconds(ms ? floor_div(x.time, 1000) : x.time);
+    if (day < first || day > last)
+      rl::fail_line(r.file, r.cols.names.time, x.line, std::to_string(x.time),
+                    "a date in the years 1000..9999");
+    x.day = static_cast<int32_t>(day);
+  }
+}
+
+void report_rounding(const Reader& r, const Options& o, std::size_t n) {
+  if (!r.scale.mapped && r.rounded == 0) return;
+  long double before = static_cast<long double>(r.sum_before) / 1000000.0L / n;
+  long double after = static_cast<long double>(r.sum_after) / n;
+  char text[256];
+  std::snprintf(text, sizeof text, "%lld of %zu ratings rounded half up to whole stars; mean %.4Lf before, %.4Lf after",
+                static_cast<long long>(r.rounded), n, before, after);
+  std::string scale;
+  if (r.scale.mapped) {
+    char range[96];
+    std::snprintf(range, sizeof range, "ratings on the scale %.6Lg..%.6Lg mapped onto 1..5; ",
+                  o.scale_low / 1000000.0L, o.scale_high / 1000000.0L);
+    scale = range;
+  }
+  rl::warn(scale + text);
 }
 
 }  // namespace
 
-void read_ratings(const std::string& file) {
+void read_ratings(const Options& o, Import& im) {
+  const std::string& file = o.ratings_file;
   std::string text;
-  if (!rl::read_raw_file(file, text)) rl::fail_input(file + ": cannot be read");
-  rl::LineCursor c(text);
+  if (!rl::read_whole_file(file, text)) rl::fail_input(file + ": cannot be read");
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xef\xbb\xbf") body.remove_prefix(3);  // a byte-order mark
+  rl::LineCursor c(body);
   std::string_view l;
-  if (!c.next(l)) rl::fail_input(file + ": no header line");
-  RATINGS.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  if (!c.next(l)) rl::fail_input(file + ": holds no ratings");
+  Reader r{file};
+  if (o.scale_given) r.scale = {o.scale_low, o.scale_high, true};
+  bool header = read_layout(o, l, r);
+  im.names = r.cols.names;
+  im.ratings.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
+  if (!header) read_line(r, l, 1, im);
   while (c.next(l)) {
-    std::string_view f[4];
-    std::size_t k = 0, start = 0;
-    for (; k < 4 && start <= l.size(); ++k) {
-      std::size_t comma = l.find(',', start);
-      if (comma == std::string_view::npos) comma = l.size();
-      f[k] = l.substr(start, comma - start);
-      start = comma + 1;
-    }
-    if (start <= l.size()) k = 5;  // a fifth field
-    Rating r;
-    r.line = c.line;
-    if (k != 4 || !parse_integer(f[0], r.user) || !parse_integer(f[1], r.movie) ||
-        !parse_integer(f[3], r.time))
-      rl::fail_line(file, "line", c.line, rl::shown(l), ratings_layout);
-    int star = whole_star(f[2]);
-    if (star == 0) rl::fail_line(file, "rating", c.line, rl::shown(f[2]), "a decimal number");
-    if (star < 0) rl::fail_line(file, "rating", c.line, rl::shown(f[2]), "0.5..5");
-    char date[10];
-    if (!utc_date(r.time, date))
-      rl::fail_line(file, "timestamp", c.line, std::to_string(r.time), "a date in the years 1000..9999");
-    r.star = static_cast<uint8_t>(star);
-    RATINGS.push_back(r);
+    if (c.line > UINT32_MAX) rl::fail_input(file + ": more than 4294967295 lines");
+    if (!blank_line(l)) read_line(r, l, static_cast<uint32_t>(c.line), im);
   }
-}
-
-// Movies 1..M by ascending original id; users keep their id when every id lies in
-// 1..2649429, otherwise all are numbered 1..U by ascending id.
-void number_movies_and_users(const std::string& file) {
-  struct Id { int64_t id, line; };
-  auto distinct = [](std::vector<Id> v) {
-    std::sort(v.begin(), v.end(), [](const Id& a, const Id& b) {
-      return a.id != b.id ? a.id < b.id : a.line < b.line;
-    });
-    std::vector<Id> out;
-    for (const Id& x : v)
-      if (out.empty() || out.back().id != x.id) out.push_back(x);
-    return out;
-  };
-  std::vector<Id> movies, users;
-  movies.reserve(RATINGS.size());
-  users.reserve(RATINGS.size());
-  for (const Rating& r : RATINGS) {
-    movies.push_back({r.movie, r.line});
-    users.push_back({r.user, r.line});
-  }
-  movies = distinct(std::move(movies));
-  users = distinct(std::move(users));
-  if (movies.size() > static_cast<std::size_t>(rl::full_movies)) {
-    const Id& x = movies[rl::full_movies];
-    rl::fail_line(file, "movieId", x.line, std::to_string(x.id), "at most 17770 distinct movies");
-  }
-  if (users.size() > static_cast<std::size_t>(rl::full_users)) {
-    const Id& x = users[rl::full_users];
-    rl::fail_line(file, "userId", x.line, std::to_string(x.id), "at most 480189 distinct users");
-  }
-  bool keep = users.empty() || (users.front().id >= 1 && users.back().id <= rl::max_raw_user);
-  MOVIE_IDS.assign(1, 0);
-  for (const Id& x : movies) MOVIE_IDS.push_back(x.id);
-  auto rank = [](const std::vector<Id>& v, int64_t id) {
-    return std::lower_bound(v.begin(), v.end(), id, [](const Id& a, int64_t b) { return a.id < b; }) -
-           v.begin() + 1;
-  };
-  for (Rating& r : RATINGS) {
-    r.movie = rank(movies, r.movie);
-    if (!keep) r.user = rank(users, r.user);
-  }
-}
-
-// For each user with at least 5 ratings, the latest (by timestamp, then by later line)
-// becomes a qualifying query and the next latest a probe rating.
-void split_ratings(const std::string& file) {
-  std::sort(RATINGS.begin(), RATINGS.end(), [](const Rating& a, const Rating& b) {
-    if (a.user != b.user) return a.user < b.user;
-    if (a.movie != b.movie) return a.movie < b.movie;
-    return a.line < b.line;
-  });
-  for (std::size_t i = 1; i < RATINGS.size(); ++i)
-    if (RATINGS[i].user == RATINGS[i - 1].user && RATINGS[i].movie == RATINGS[i - 1].movie)
-      rl::fail_line(file, "movieId", RATINGS[i].line, std::to_string(MOVIE_IDS[RATINGS[i].movie]),
-                    "a movie the user has not rated on line " + std::to_string(RATINGS[i - 1].line));
-  auto later = [](const Rating& a, const Rating& b) {
-    return a.time != b.time ? a.time > b.time : a.line > b.line;
-  };
-  for (std::size_t b = 0; b < RATINGS.size();) {
-    std::size_t e = b;
-    while (e < RATINGS.size() && RATINGS[e].user == RATINGS[b].user) ++e;
-    if (e - b >= 5) {
-      std::size_t first = b, second = b + 1;
-      if (later(RATINGS[second], RATINGS[first])) std::swap(first, second);
-      for (std::size_t i = b + 2; i < e; ++i) {
-        if (later(RATINGS[i], RATINGS[first])) {
-          second = first;
-          first = i;
-        } else if (later(RATINGS[i], RATINGS[second])) {
-          second = i;
-        }
-      }
-      RATINGS[first].part = part_qualifying;
-      RATINGS[second].part = part_probe;
-    }
-    b = e;
-  }
-}
-
-// movieId,title,genres; the title may be quoted. A trailing "(YYYY)" gives the year and
-// leaves the title.
-void read_movie_titles(const std::string& file) {
-  std::string text;
-  if (!rl::read_raw_file(file, text)) rl::fail_input(file + ": cannot be read");
-  const std::size_t M = MOVIE_IDS.size() - 1;
-  std::vector<bool> seen(M + 1, false);
-  rl::LineCursor c(text);
-  std::string_view l;
-  if (!c.next(l)) rl::fail_input(file + ": no header line");
-  std::string id_text, title;
-  while (c.next(l)) {
-    std::string_view rest = l;
-    int64_t id = 0;
-    if (!csv_field(rest, id_text) || !parse_integer(id_text, id) || !csv_field(rest, title))
-      rl::fail_line(file, "line", c.line, rl::shown(l), "movieId,title,genres");
-    auto it = std::lower_bound(MOVIE_IDS.begin() + 1, MOVIE_IDS.end(), id);
-    if (it == MOVIE_IDS.end() || *it != id) continue;  // a movie nobody rated
-    std::size_t m = static_cast<std::size_t>(it - MOVIE_IDS.begin());
-    if (seen[m]) rl::fail_line(file, "movieId", c.line, std::to_string(id), "each movie once");
-    seen[m] = true;
-    trim_right(title);
-    std::string year = "NULL";
-    std::size_t n = title.size();
-    if (n >= 6 && title[n - 6] == '(' && title[n - 1] == ')' &&
-        std::all_of(title.begin() + static_cast<long>(n) - 5, title.end() - 1,
-                    [](char ch) { return ch >= '0' && ch <= '9'; })) {
-      year = title.substr(n - 5, 4);
-      title.resize(n - 6);
-      trim_right(title);
-    }
-    if (title.size() > 65535) rl::fail_line(file, "title", c.line, rl::shown(title), "at most 65535 bytes");
-    TITLE[m] = title;
-    YEAR[m] = year;
-  }
-}
-
-void placeholder_titles() {
-  const std::size_t M = MOVIE_IDS.size() - 1;
-  TITLE.assign(M + 1, std::string());
-  YEAR.assign(M + 1, "NULL");
-  for (std::size_t m = 1; m <= M; ++m) TITLE[m] = "Movie " + std::to_string(MOVIE_IDS[m]);
+  if (im.ratings.empty()) rl::fail_input(file + ": holds no ratings");
+  set_days(r, im);
+  report_rounding(r, o, im.ratings.size());
 }

@@ -2,14 +2,15 @@
 // qualifying.txt, qualifying_answers.txt and movie_titles.txt, all with LF line ends,
 // movies ascending and users ascending within a movie.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
+#include "day_number.h"
 #include "fail.h"
 #include "import.h"
+#include "movie_file_name.h"
 #include "record_file.h"
-#include "shared_inputs.h"
+#include "dataset.h"
 
 namespace {
 
@@ -20,55 +21,25 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 std::string movie_file(const std::string& dir, int64_t m) {
-  char name[32];
-  std::snprintf(name, sizeof name, "mv_%07lld.txt", static_cast<long long>(m));
-  return dir + "/training_set/" + name;
+  return rl::raw_file_name(dir + "/training_set/", static_cast<int>(m));
 }
 
-}  // namespace
-
-// Days from civil: the proleptic Gregorian calendar, day 0 = 1970-01-01.
-bool utc_date(int64_t seconds, char out[10]) {
-  int64_t z = (seconds >= 0 ? seconds : seconds - 86399) / 86400 + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  if (year < 1000 || year > 9999) return false;
-  int64_t v[3] = {year, month, day};
-  int w[3] = {4, 2, 2};
-  int o = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (i) out[o++] = '-';
-    for (int d = w[i] - 1; d >= 0; --d, v[i] /= 10) out[o + d] = static_cast<char>('0' + v[i] % 10);
-    o += w[i];
-  }
-  return true;
-}
-
-void write_raw(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir + "/training_set", ec);
-  if (ec) rl::fail_output("cannot create " + dir + "/training_set: " + ec.message());
-  std::sort(RATINGS.begin(), RATINGS.end(), [](const Rating& a, const Rating& b) {
-    return a.movie != b.movie ? a.movie < b.movie : a.user < b.user;
-  });
-  const int64_t M = static_cast<int64_t>(MOVIE_IDS.size()) - 1;
-  std::string probe, qualifying, answers, text;
+// The movie files, collecting the probe, qualifying and answer lines on the way.
+void write_movies(const std::string& dir, const Import& im, std::string& probe, std::string& qualifying,
+                  std::string& answers) {
+  const std::vector<Rating>& ratings = im.ratings;
+  const int64_t M = static_cast<int64_t>(im.movie_ids.size()) - 1;
+  std::string text;
   char date[10];
   std::size_t i = 0;
   for (int64_t m = 1; m <= M; ++m) {
     std::string head = std::to_string(m) + ":\n";
     text = head;
     bool in_probe = false, in_qualifying = false;
-    for (; i < RATINGS.size() && RATINGS[i].movie == m; ++i) {
-      const Rating& r = RATINGS[i];
+    for (; i < ratings.size() && ratings[i].movie == m; ++i) {
+      const Rating& r = ratings[i];
       std::string user = std::to_string(r.user);
-      utc_date(r.time, date);
+      rl::date_text(r.day, date);
       if (r.part == part_qualifying) {
         if (!in_qualifying) qualifying += head, answers += head, in_qualifying = true;
         qualifying.append(user).append(",").append(date, 10).append("\n");
@@ -86,11 +57,25 @@ void write_raw(const std::string& dir) {
   }
   // Files of an earlier, larger import would be read as part of this set.
   for (int64_t m = M + 1; m <= rl::full_movies; ++m) ::unlink(movie_file(dir, m).c_str());
+}
+
+}  // namespace
+
+void write_raw(const std::string& dir, Import& im) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir + "/training_set", ec);
+  if (ec) rl::fail_output("cannot create " + dir + "/training_set: " + ec.message());
+  std::sort(im.ratings.begin(), im.ratings.end(), [](const Rating& a, const Rating& b) {
+    return a.movie != b.movie ? a.movie < b.movie : a.user < b.user;
+  });
+  std::string probe, qualifying, answers;
+  write_movies(dir, im, probe, qualifying, answers);
   write_text(dir + "/probe.txt", probe);
   write_text(dir + "/qualifying.txt", qualifying);
   write_text(dir + "/qualifying_answers.txt", answers);
   std::string titles;
-  for (int64_t m = 1; m <= M; ++m)
-    titles.append(std::to_string(m)).append(",").append(YEAR[m]).append(",").append(TITLE[m]).append("\n");
+  const std::size_t M = im.movie_ids.size() - 1;
+  for (std::size_t m = 1; m <= M; ++m)
+    titles.append(std::to_string(m)).append(",").append(im.year[m]).append(",").append(im.title[m]).append("\n");
   write_text(dir + "/movie_titles.txt", titles);
 }

@@ -7,17 +7,24 @@
 #                      results.txt
 #   EXP/drive_c/       the "C:" drive of every program (RATINGLAB_DRIVE_C); the dataset
 #                      folder is EXP/drive_c/ratinglab/dataset/
-#   EXP/logs/          NN_step.log (the step's stdout) and NN_step.err (its stderr)
+#   EXP/logs/          NN_step.log (the step's stdout) and NN_step.err (its stderr);
+#                      steps.tsv, each step's exit status, seconds and peak memory
 #   EXP/reports/       the error reports of each scored model
 #   EXP/summary.txt    the summary printed at the end
+#   EXP/summary.json   the same and more for scripts: facts, steps, figures
+#   EXP/predictions.csv  user, movie, prediction and true rating of each query
 #
-# Every program runs with stdin from /dev/null, so its closing key wait returns at
-# once. A step that fails, or whose outputs do not have their stated sizes, stops the
-# run with exit status 1.
+# Every program runs through experiment_step with stdin from /dev/null, so its closing
+# key wait returns at once. A step that fails, or whose outputs do not have their
+# stated sizes, stops the run with exit status 1.
 set -u
 set -o pipefail
 
 PROG=run_experiment
+# Written in by the build: the toolkit version and the source tree's Python package.
+VERSION="@PROJECT_VERSION@"
+PYTHON_DIR="@RATINGLAB_PYTHON_DIR@"
+COMMAND_LINE=("$PROG" "$@")
 
 usage() {
   cat <<'EOF'
@@ -34,7 +41,8 @@ The data (one of):
   --generate             a generated dataset (make_dataset; the default)
     --ratings N          training ratings to generate (default 2000000)
     --users U            users to generate (default: make_dataset's, scaled to N)
-    --seed S             seed of the generator (default 1)
+    --seed S             seed of everything random (default 1): the generator, the
+                         growing run and start_members all get S itself
   --import CSV           a ratings CSV (userId,movieId,rating,timestamp; import_ratings)
     --movies FILE        its movies file (movieId,title,genres), for the titles
   --raw DIR              an existing raw dataset folder (training_set/, probe.txt,
@@ -54,13 +62,24 @@ The builders:
 Other:
   --bin DIR              where the programs are (default: this script's folder)
   --tail N               lines of a failing step's log to show (default 20)
-  --help                 this text
+  --no-plots             leave out the plots at the end
+  --help, -h             this text
+  --version              the toolkit version
+
+Besides summary.txt the run writes summary.json (the facts, every step's status,
+seconds and peak memory, every figure) and predictions.csv (user, movie, prediction,
+true rating), then the plots (EXP/plots/) when a Python with numpy and matplotlib is
+there. The same options give the same files, byte for byte, apart from the times
+and memory figures.
+
+Exit status: 0 when every step ran (a failure of the plots does not count), 1 when a
+step failed, 2 for a bad option, a missing input or program, or a folder that is not
+empty (then nothing is written).
 EOF
 }
 
 die_usage() {
-  echo "$PROG: $1" >&2
-  echo "$PROG: see --help" >&2
+  echo "$PROG: $1 (see --help)" >&2
   exit 2
 }
 
@@ -76,21 +95,30 @@ MEANS=2
 START=auto
 BIN="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 TAIL=20
+PLOTS=1
 EXP=""
 
 whole() { [[ "$1" =~ ^[0-9]+$ ]]; }
 
 need_value() { [ "$2" -ge 2 ] || die_usage "option $1 needs a value"; }
 
+# --help and --version answer wherever they stand, before anything else is looked at.
+for arg in "$@"; do
+  case "$arg" in
+    --) break ;;
+    --help|-h) usage; exit 0 ;;
+    --version) echo "$PROG (ratinglab) $VERSION"; exit 0 ;;
+  esac
+done
+
 while [ $# -gt 0 ]; do
   case "$1" in
-    --help|-h) usage; exit 0 ;;
     --generate) SOURCE=generate; shift ;;
     --ratings) need_value "$1" $#; whole "$2" && [ "$2" -ge 1 ] || die_usage "--ratings: not a positive whole number: $2"
                RATINGS=$2; shift 2 ;;
     --users) need_value "$1" $#; whole "$2" && [ "$2" -ge 1 ] || die_usage "--users: not a positive whole number: $2"
              USERS=$2; shift 2 ;;
-    --seed) need_value "$1" $#; whole "$2" || die_usage "--seed: not a whole number: $2"
+    --seed) need_value "$1" $#; whole "$2" && [ ${#2} -le 18 ] || die_usage "--seed: not a whole number of at most 18 digits: $2"
             SEED=$2; shift 2 ;;
     --import) need_value "$1" $#; SOURCE=import; CSV=$2; shift 2 ;;
     --movies) need_value "$1" $#; MOVIES=$2; shift 2 ;;
@@ -106,6 +134,7 @@ while [ $# -gt 0 ]; do
     --bin) need_value "$1" $#; BIN=$2; shift 2 ;;
     --tail) need_value "$1" $#; whole "$2" || die_usage "--tail: not a whole number: $2"
             TAIL=$2; shift 2 ;;
+    --no-plots) PLOTS=0; shift ;;
     --) shift; break ;;
     -*) die_usage "unknown option: $1" ;;
     *) [ -z "$EXP" ] || die_usage "more than one experiment folder: $EXP and $1"
@@ -141,7 +170,7 @@ fi
 BIN="$(cd "$BIN" && pwd)"
 PROGRAMS="pack_training movie_rmse prepare_inputs catbuild_${BUILDER}_grow catbuild_${BUILDER}
 catbuild_${MEANS} bin_test predict_qualifying predict_qualifying_prepare errreport errreport_b
-score_results start_members"
+score_results start_members experiment_step"
 case "$SOURCE" in
   generate) PROGRAMS="make_dataset $PROGRAMS" ;;
   import) PROGRAMS="import_ratings $PROGRAMS" ;;
@@ -160,11 +189,26 @@ LOGS=$EXP/logs
 REPORTS=$EXP/reports
 mkdir -p "$WORK/data" "$DATASET" "$LOGS" "$REPORTS" || exit 2
 export RATINGLAB_DRIVE_C=$DRIVE_C
+# Every random source of the programs (the builders' draws) starts from the seed.
+export RATINGLAB_SEED=$SEED
 
 STEP_NO=0
 RUN_START=$EPOCHREALTIME
 STEP_NAME=""
 STEP_LOG=""
+STEP_LABEL=""
+RECORD=$LOGS/steps.tsv
+# On a terminal the running step's line is redrawn in place; otherwise each step
+# prints one plain line, so that a transcript differs between runs only in its times.
+TERMINAL=0
+[ -t 1 ] && TERMINAL=1
+
+# The number of steps: 14 on the growing path, 13 with start_members (one copy fewer).
+# Until --start auto is settled (after prepare_inputs) the growing path is counted.
+steps_total() {
+  if [ "$START" = random ]; then echo 13; else echo 14; fi
+}
+STEPS_TOTAL=$(steps_total)
 
 seconds_since() {  # elapsed seconds since an $EPOCHREALTIME value, one decimal
   awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'
@@ -172,7 +216,7 @@ seconds_since() {  # elapsed seconds since an $EPOCHREALTIME value, one decimal
 
 # Stops the run: the step's name, why, and the last lines of its log and stderr.
 fail_step() {
-  echo
+  if [ $TERMINAL = 1 ]; then echo "${STEP_LABEL}failed"; else echo; fi
   echo "$PROG: step $STEP_NAME failed: $1" >&2
   if [ -n "$STEP_LOG" ]; then
     for f in "$STEP_LOG.log" "$STEP_LOG.err"; do
@@ -190,20 +234,30 @@ begin_step() {  # NAME
   STEP_NAME=$1
   STEP_LOG=$(printf '%s/%02d_%s' "$LOGS" "$STEP_NO" "$1")
   STEP_START=$EPOCHREALTIME
-  printf 'step %2d  %-28s' "$STEP_NO" "$1"
+  STEP_LABEL=$(printf 'step %2d/%d  %-28s' "$STEP_NO" "$STEPS_TOTAL" "$1")
+  [ $TERMINAL = 1 ] || printf 'step %2d  %-28s' "$STEP_NO" "$1"
 }
 
 end_step() {
-  printf '%7s s   (%s s in all)\n' "$(seconds_since "$STEP_START")" "$(seconds_since "$RUN_START")"
+  local times
+  times=$(printf '%7s s   (%s s in all)' "$(seconds_since "$STEP_START")" "$(seconds_since "$RUN_START")")
+  if [ $TERMINAL = 1 ]; then echo "$STEP_LABEL$times"; else echo "$times"; fi
 }
 
-# run_step NAME FOLDER PROGRAM ARGS...: the program in FOLDER, stdin /dev/null,
-# stdout to the step's .log and stderr to its .err.
+# A step the runner does itself (a link, a copy): recorded without a program.
+record_own_step() {
+  awk -v n="$STEP_NAME" -v a="$STEP_START" -v b="$EPOCHREALTIME" \
+    'BEGIN { printf "%s\t-\t0\t%.3f\t-\n", n, b - a }' >>"$RECORD"
+}
+
+# run_step NAME FOLDER PROGRAM ARGS...: the program in FOLDER through experiment_step:
+# stdin /dev/null, stdout to the step's .log, stderr to its .err, a line in steps.tsv.
 run_step() {
   local name=$1 dir=$2 prog=$3
   shift 3
   begin_step "$name"
-  (cd "$dir" && exec "$BIN/$prog" "$@") </dev/null >"$STEP_LOG.log" 2>"$STEP_LOG.err"
+  "$BIN/experiment_step" --name "$name" --label "$STEP_LABEL" --dir "$dir" --log "$STEP_LOG" \
+    --record "$RECORD" -- "$BIN/$prog" "$@" </dev/null
   local status=$?
   [ $status -eq 0 ] || fail_step "$prog exited with status $status"
 }
@@ -240,7 +294,8 @@ case "$SOURCE" in
   raw)
     begin_step link_raw
     ln -s "$RAW" "$EXP/download" || fail_step "cannot link $RAW"
-    STEP_LOG="" ;;
+    STEP_LOG=""
+    record_own_step ;;
 esac
 for f in probe.txt qualifying.txt movie_titles.txt; do
   [ -f "$EXP/download/$f" ] || fail_step "download/$f was not written"
@@ -302,6 +357,7 @@ WEIGHTS_SIZE=$((4 + NCAT * A + 4 * U * NCAT))
 
 if [ "$START" = auto ]; then
   if [ "$U" -ge 3000 ]; then START=grow; else START=random; fi
+  STEPS_TOTAL=$(steps_total)
 fi
 if [ "$START" = grow ]; then
   # The growing run ends by writing catbinweights1.dat in the shape of its rounds,
@@ -314,6 +370,7 @@ if [ "$START" = grow ]; then
   begin_step copy_members_1_to_2
   STEP_LOG=""
   cp "$DATASET/catbinweights1.dat" "$DATASET/catbinweights2.dat" || fail_step "cannot copy catbinweights1.dat to catbinweights2.dat"
+  record_own_step
   end_step
 else
   run_step start_members "$WORK" start_members "$DATASET/userdata1.dat" "$DATASET/catbinweights2.dat" "$SEED"
@@ -331,6 +388,7 @@ end_step
 begin_step copy_members_2_to_1
 STEP_LOG=""
 cp "$DATASET/catbinweights2.dat" "$DATASET/catbinweights1.dat" || fail_step "cannot copy catbinweights2.dat to catbinweights1.dat"
+record_own_step
 end_step
 
 run_step "catbuild_${MEANS}" "$WORK" "catbuild_${MEANS}"
@@ -339,6 +397,7 @@ end_step
 
 run_step bin_test "$WORK" bin_test
 expect_size "$DATASET/swapn2.dat" $((24 * U * NCAT))
+BIN_TEST_LOG=$STEP_LOG.log
 end_step
 
 if [ "$QM" = 17470 ] && [ "$QQ" = 2817131 ]; then
@@ -353,29 +412,33 @@ LINES=$(wc -l <"$WORK/results.txt" | tr -d ' ')
 [ "$LINES" = $((QM + QQ)) ] || fail_step "results.txt has $LINES lines, expected $((QM + QQ))"
 end_step
 
-report() {  # NAME PROGRAM MODEL
-  run_step "$1" "$WORK" "$2" "$3"
-  mkdir -p "$REPORTS/$2"
+# Each report scores its default model (weights.dat, weightsb.dat): no argument.
+report() {  # PROGRAM
+  run_step "$1" "$WORK" "$1"
+  mkdir -p "$REPORTS/$1"
   for f in errorbyrating.txt errorbysize.txt; do
     [ -f "$DATASET/$f" ] || fail_step "$f was not written"
-    cp "$DATASET/$f" "$REPORTS/$2/$f" || fail_step "cannot copy $f"
+    cp "$DATASET/$f" "$REPORTS/$1/$f" || fail_step "cannot copy $f"
   done
   end_step
 }
-report errreport errreport weights
-report errreport_b errreport_b weightsb
+report errreport
+report errreport_b
 
 # --- summary -----------------------------------------------------------------------
-begin_step score_results
-{
-  echo "report errreport (weights.dat):"
-  "$BIN/score_results" report "$REPORTS/errreport/errorbyrating.txt" || exit 1
-  echo "report errreport_b (weightsb.dat):"
-  "$BIN/score_results" report "$REPORTS/errreport_b/errorbyrating.txt" || exit 1
-  if [ -n "$ANSWERS" ]; then
-    "$BIN/score_results" qualifying "$WORK/results.txt" "$ANSWERS" "$DATASET/userdata1.dat" || exit 1
-  fi
-} </dev/null >"$STEP_LOG.log" 2>"$STEP_LOG.err" || fail_step "score_results failed"
+# score_results writes summary.json and predictions.csv and prints the figures.
+facts=(--source "$SOURCE" --seed "$SEED" --start "$START" --refine "catbuild_${BUILDER}"
+       --means "catbuild_${MEANS}" --bin-test-log "$BIN_TEST_LOG")
+case "$SOURCE" in
+  import) facts+=(--path "$CSV") ;;
+  raw) facts+=(--path "$RAW") ;;
+esac
+[ "$START" = grow ] && facts+=(--grow "catbuild_${BUILDER}_grow")
+run_step score_results "$EXP" score_results experiment "$EXP" "${facts[@]}" -- "${COMMAND_LINE[@]}"
+for f in summary.json predictions.csv; do
+  [ -f "$EXP/$f" ] || fail_step "$f was not written"
+done
+SCORES=$STEP_LOG.log
 end_step
 
 {
@@ -391,12 +454,50 @@ end_step
   echo "  model files:   drive_c/ratinglab/dataset/weights.dat, weightsb.dat, swapn2.dat"
   echo "  reports:       reports/errreport/ and reports/errreport_b/ (errorbyrating.txt, errorbysize.txt)"
   echo "  logs:          logs/"
+  echo "  records:       summary.json (facts, steps, figures), predictions.csv"
+  echo "  seed:          $SEED (the generator, the builders, start_members)"
   awk '/^report / { name = $2; next }
-       /^probe RMSE/ { sub(/^probe RMSE: /, ""); printf "  probe RMSE of %-13s %s\n", name ":", $0 }' "$STEP_LOG.log"
+       /^probe RMSE/ { sub(/^probe RMSE: /, ""); printf "  probe RMSE of %-13s %s\n", name ":", $0 }' "$SCORES"
+  grep '^training RMSE of bin_test:' "$SCORES" | sed 's/^/  /'
   if [ -n "$ANSWERS" ]; then
-    grep -v '^report \|^probe RMSE' "$STEP_LOG.log" | sed 's/^/  /'
+    grep -v '^report \|^probe RMSE\|^training RMSE' "$SCORES" | sed 's/^/  /'
   else
     echo "  (no qualifying_answers.txt: the qualifying predictions cannot be scored)"
   fi
 } | tee "$EXP/summary.txt"
+
+# --- plots -------------------------------------------------------------------------
+# The plots need a Python with numpy and matplotlib and the package of the source tree;
+# without them, or when they fail, the experiment stands as it is.
+plot_python() {  # prints the first interpreter that has numpy and matplotlib
+  local py
+  for py in python3 /usr/bin/python3; do
+    if command -v "$py" >/dev/null 2>&1 && "$py" -c 'import numpy, matplotlib' >/dev/null 2>&1; then
+      echo "$py"
+      return 0
+    fi
+  done
+  return 1
+}
+
+make_plots() {
+  local py status
+  [ $PLOTS = 1 ] || { echo "plots: left out (--no-plots)"; return 0; }
+  py=$(plot_python) || { echo "plots: skipped, no Python with numpy and matplotlib (tried python3, /usr/bin/python3)"; return 0; }
+  export PYTHONPATH="$PYTHON_DIR${PYTHONPATH:+:$PYTHONPATH}"
+  if ! "$py" -c 'import importlib.util, sys; sys.exit(importlib.util.find_spec("ratinglab.plot") is None)' >/dev/null 2>&1; then
+    echo "plots: skipped, $py finds no ratinglab.plot (looked in $PYTHON_DIR)"
+    return 0
+  fi
+  MPLBACKEND=Agg "$py" -m ratinglab.plot "$EXP" </dev/null >"$LOGS/plots.log" 2>"$LOGS/plots.err"
+  status=$?
+  if [ $status -eq 0 ] && [ -f "$EXP/plots/index.html" ]; then
+    echo "plots: $EXP/plots/index.html"
+  else
+    echo "plots: failed"
+    echo "$PROG: the plots failed ($py -m ratinglab.plot, exit status $status; see logs/plots.err); the experiment itself is complete" >&2
+  fi
+}
+echo
+make_plots
 exit 0

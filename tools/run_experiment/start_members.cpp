@@ -11,12 +11,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+#include "program.h"
 #include "ratinglab.h"
 
 namespace {
+
+rl::Usage usage() {
+  rl::Usage u;
+  u.name = "start_members";
+  u.synopsis = "start_members USERDATA FILE [SEED]";
+  u.purpose =
+      "Writes a starting member file FILE for a refinement run (catbuild_4, _5 or _7):\n"
+      "32 rows of NUSERS / 4 slots (rounded, ties to even), each row a different random\n"
+      "quarter of the users. NUSERS comes from the header of USERDATA, the prepared\n"
+      "userdata1.dat that prepare_inputs writes. SEED, a whole number (default 1), fixes\n"
+      "the draw; run_experiment passes its --seed.";
+  u.takes_words = true;
+  u.key_wait = false;
+  return u;
+}
 
 constexpr int32_t NCAT = 32;
 
@@ -42,28 +57,29 @@ struct Random {
 }  // namespace
 
 int main(int argc, char** argv) {
-  rl::init_program(argc, argv);
-  if (argc < 3 || argc > 4) rl::fail_input("usage: start_members USERDATA FILE [SEED]");
+  const rl::Usage help = usage();
+  const std::vector<std::string> words = rl::start_program(argc, argv, help);
+  if (words.size() < 2) rl::fail_input("expected USERDATA FILE [SEED]; see start_members --help");
+  if (words.size() > 3) rl::refuse_argument(help.name, words[3]);
   uint64_t seed = 1;
-  if (argc == 4) {
+  if (words.size() == 3) {
     char* end = nullptr;
-    seed = std::strtoull(argv[3], &end, 10);
-    if (*argv[3] == '\0' || *end != '\0') rl::fail_input(std::string("SEED: not a whole number: ") + argv[3]);
+    seed = std::strtoull(words[2].c_str(), &end, 10);
+    if (words[2].empty() || *end != '\0') rl::fail_input("SEED: not a whole number: " + words[2]);
   }
-  struct stat st;
-  if (::stat(argv[1], &st) != 0) rl::fail_input(std::string(argv[1]) + ": cannot be read");
+  rl::check_input({words[0], "prepare_inputs"});
 
   // The header is all this needs: NMOVIES, NRATINGS, NUSERS.
   int32_t header[3] = {0, 0, 0};
-  rl::open_file(argv[1], rl::binary_mode, 1);
+  rl::open_file(words[0], rl::binary_mode, 1);
   rl::get_value(1, 1, header[0]);
   rl::get_value(1, 0, header[1]);
   rl::get_value(1, 0, header[2]);
   rl::close_file(1);
   const int32_t users = header[2];
-  if (users < 1) rl::fail_value(argv[1], "NUSERS", 9, users, "1 or more");
+  if (users < 1) rl::fail_value(words[0], "NUSERS", 9, users, "1 or more");
   const int32_t slots = rl::round_to_int(users / 4.0L);
-  if (slots < 1) rl::fail_value(argv[1], "NUSERS", 9, users, "2 or more");
+  if (slots < 1) rl::fail_value(words[0], "NUSERS", 9, users, "2 or more");
 
   rl::Array<int32_t> MEMBERS;
   MEMBERS.dim(1, NCAT, 1, slots);
@@ -78,7 +94,7 @@ int main(int argc, char** argv) {
       MEMBERS(c, i + 1) = pool[i];
     }
   }
-  rl::open_file(argv[2], rl::output_mode, 1);
+  rl::open_file(words[1], rl::output_mode, 1);
   rl::put_array(1, 0, MEMBERS);
   rl::close_file(1);
   std::printf("%d categories of %d members from %d users\n", NCAT, slots, users);
