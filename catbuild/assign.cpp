@@ -96,6 +96,7 @@ struct Walk {
   Model& model;
   RoundState& round;
   int32_t limit;
+  std::vector<uint8_t> all_equal;  // [1..NCAT]: the keyed quicksort's order of equal scores
 };
 
 bool is_full(const Walk& w, int32_t c) { return w.model.FILL(c) == w.model.NSLOT; }
@@ -162,6 +163,12 @@ void walk_user(Walk& w, int32_t u, int32_t* row, uint8_t* order) {
     return;
   }
   const int32_t ncat = w.model.NCAT;
+  if (row[0] == row[ncat - 1]) {
+    // Every score equal: the keyed quicksort arranges the categories the same way
+    // whatever the score (the ranked row is the row itself).
+    walk_literal(w, u, row, w.all_equal.data() + 1);
+    return;
+  }
   int32_t original[256];
   uint8_t comp[257];
   for (int32_t k = 0; k < ncat; ++k) original[order[k] - 1] = row[k];
@@ -183,7 +190,10 @@ void assign_users(int32_t limit, Model& model, RoundState& round) {
     for (int64_t u = first; u <= last; ++u)
       rank_row(rows + (u - 1) * NCAT, NCAT, order.data() + (u - 1) * NCAT);
   });
-  Walk w{model, round, limit};
+  Walk w{model, round, limit, std::vector<uint8_t>(NCAT + 1)};
+  std::vector<int32_t> equal(NCAT + 1, 0);
+  for (int32_t c = 1; c <= NCAT; ++c) w.all_equal[c] = static_cast<uint8_t>(c);
+  quicksort_keyed(equal.data(), w.all_equal.data(), 1, NCAT);
   for (int32_t u = 1; u <= NUSERS; ++u)
     walk_user(w, u, rows + static_cast<int64_t>(u - 1) * NCAT,
               order.data() + static_cast<int64_t>(u - 1) * NCAT);

@@ -22,6 +22,26 @@ namespace cb {
 namespace {
 
 constexpr int64_t users_per_chunk = 4096;
+
+// A user's scores from the term sums and counts of each category; categories with the
+// same sum and count (often: equal category values) share one root.
+void finish_scores(const uint32_t* terms, const uint32_t* counts, int nc, int32_t minimum,
+                   int32_t* o) {
+  uint32_t last_term = 0, last_count = 0;
+  int32_t last = no_data;
+  for (int c = 0; c < nc; ++c) {
+    if (counts[c] < static_cast<uint32_t>(minimum)) {
+      o[c] = no_data;
+      continue;
+    }
+    if (last == no_data || terms[c] != last_term || counts[c] != last_count) {
+      last_term = terms[c];
+      last_count = counts[c];
+      last = rms_thousand(last_term, last_count);
+    }
+    o[c] = last;
+  }
+}
 typedef uint8_t v64b __attribute__((vector_size(64)));
 typedef uint16_t v32h __attribute__((vector_size(64)));
 
@@ -64,9 +84,7 @@ __attribute__((always_inline)) inline void score_users_body(const RatingLists& l
       for (int p = 0; p < parts; ++p)
         for (int i = 0; i < 32; ++i) sum[64 * p + 2 * i] += even[p][i], sum[64 * p + 2 * i + 1] += odd[p][i];
     }
-    int32_t* o = out + (u - 1) * NC;
-    for (int c = 0; c < NC; ++c)
-      o[c] = sum[NC + c] < static_cast<uint32_t>(minimum) ? no_data : rms_thousand(sum[c], sum[NC + c]);
+    finish_scores(sum, sum + NC, NC, minimum, out + (u - 1) * NC);
   }
 }
 
@@ -152,9 +170,7 @@ __attribute__((target("avx512bw"))) void score_users_lut512(const RatingLists& l
         _mm512_store_si512(n + 16, _mm512_add_epi32(_mm512_load_si512(n + 16), _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(n16[p], 1))));
       }
     }
-    int32_t* o = out + (u - 1) * NC;
-    for (int c = 0; c < NC; ++c)
-      o[c] = counts[c] < static_cast<uint32_t>(minimum) ? no_data : rms_thousand(terms[c], counts[c]);
+    finish_scores(terms, counts, NC, minimum, out + (u - 1) * NC);
   }
 }
 
