@@ -1,27 +1,42 @@
-// Reads and parses the raw movie files ahead of the packer's passes, on worker
-// threads. Files are taken in movie order and their ratings are handed over in movie
-// order, so everything that depends on order (the dense user ids above all) is decided
-// by the caller exactly as if it read the files itself one after another.
+// Reads and parses the raw movie files ahead of the packer's passes, on the worker
+// threads of the parallel helper. Files are taken in movie order and their ratings are
+// handed over in movie order, so everything that depends on order (the dense user ids
+// above all) is decided by the caller exactly as if it read the files itself one after
+// another.
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "parallel.h"
 #include "raw_ratings.h"
 
 namespace rl {
 
-// "mv_" + the movie number left-padded with zeros to 7 digits + ".txt", in the folder.
-std::string raw_file_name(std::string_view folder, int movie_number);
+class MovieReader {
+public:
+  // Starts reading movies 0..count-1 (movie number = index + 1) from the folder, as the
+  // folder is written in the dataset's form (it is mapped before use).
+  MovieReader(std::string_view folder, int count);
 
-// The whole file as it is on disk; a file that cannot be opened or read reads as empty.
-void read_raw_file(const std::string& path, std::string& bytes);
+  // Waits until movie index i is parsed and returns its ratings (the caller may empty
+  // them once done).
+  MovieRatings& ratings(int i);
 
-// Starts reading movies 0..count-1 (movie number = index + 1) from the folder.
-void start_reading_movies(std::string_view folder, int count);
-// Waits until movie index i is parsed and returns its ratings (the caller may empty
-// them once done).
-MovieRatings& movie_ratings(int i);
-// Joins the worker threads (every movie must have been waited for).
-void finish_reading_movies();
+  // The whole file of movie index i as it is on disk; empty when it cannot be read.
+  std::string bytes(int i) const;
+
+  // Waits for every movie and stops the workers.
+  void finish();
+
+private:
+  void read(int i);
+  void prefetch(int i) const;
+
+  std::vector<std::string> paths_;    // mapped path of each movie file
+  std::vector<MovieRatings> movies_;  // declared before ahead_, which writes into it
+  WorkAhead ahead_;
+};
 
 }  // namespace rl

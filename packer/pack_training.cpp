@@ -2,7 +2,7 @@
 // movie-major and user-major tables in "data/", the raw-to-dense user map, the rating
 // dates and the trace of one user's ratings.
 //
-// The raw files are read once, ahead of time, by worker threads (movie_reader); the
+// The raw files are read once, ahead of time, by worker threads (MovieReader); the
 // counting pass and the filling pass then walk the parsed ratings in movie order, so
 // dense ids, table contents and console text are those of two passes over the files.
 #include <algorithm>
@@ -17,6 +17,7 @@
 
 #include "block_sort.h"
 #include "index_sort.h"
+#include "movie_file_name.h"
 #include "movie_reader.h"
 #include "ratinglab.h"
 #include "table_io.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr int movie_count = 17770;
-constexpr int32_t user_capacity = 480189;
+constexpr int32_t user_capacity = rl::raw_user_capacity;
 constexpr int32_t trace_user = 22797;
 constexpr const char* raw_folder = "../download/training_set/";
 constexpr const char* output_folder = "data/";
@@ -77,28 +78,18 @@ void show_movie(int i) {
   rl::integer_item(rl::console_slot, i + 1, rl::line_end);
 }
 
-// The line of the k-th rating (0-based) of a movie file, for messages.
-int64_t rating_line(int i, std::size_t k) {
-  std::string bytes;
-  rl::read_raw_file(rl::raw_file_name(raw_folder, i + 1), bytes);
-  rl::MovieRatings again;
-  std::vector<int64_t> lines;
-  rl::parse_ratings_literal(rl::input_mode_text(bytes), again, &lines);
-  return k < lines.size() ? lines[k] : 0;
-}
-
 // Counting pass over one movie: dense ids in order of first appearance, ratings per
 // user. The raw ids are replaced by the dense ids for the filling pass.
-int64_t count_movie(int i, rl::MovieRatings& r, int64_t total, int32_t& users) {
+int64_t count_movie(const rl::MovieReader& reader, int i, rl::MovieRatings& r, int64_t total,
+                    int32_t& users) {
   int32_t* map = LONGUSERIDS.data() - 1;  // indexed by raw id 1..2649429
   int32_t* count = USERCOUNT.data();
   for (std::size_t k = 0; k < r.user.size(); ++k) {
     int32_t& d = map[r.user[k]];
     if (d == -1) {
       if (users == user_capacity)
-        rl::fail_input(rl::raw_file_name(raw_folder, i + 1) + ": raw user id at line " +
-                       std::to_string(rating_line(i, k)) + ": \"" + std::to_string(r.user[k]) +
-                       "\" (a 480190th distinct user; the tables hold 480189)");
+        rl::fail_input(rl::raw_file_name(raw_folder, i + 1) + ": " +
+                       rl::too_many_users_text(rl::rating_line_number(reader.bytes(i), k), r.user[k]));
       d = users++;
     }
     ++count[d + 1];
@@ -235,7 +226,7 @@ int main(int argc, char** argv) {
 
   std::string first = rl::map_path(rl::raw_file_name(raw_folder, 1));
   if (!rl::parent_folder_exists(first)) rl::warn("the folder of " + first + " does not exist");
-  rl::start_reading_movies(raw_folder, movie_count);
+  rl::MovieReader reader(raw_folder, movie_count);
 
   rl::console_locate(3, 1, true);
   say("Loading and processing data, part 1...");
@@ -243,7 +234,7 @@ int main(int argc, char** argv) {
   int32_t users = 0;
   for (int i = 0; i < movie_count; ++i) {
     show_movie(i);
-    total = count_movie(i, rl::movie_ratings(i), total, users);
+    total = count_movie(reader, i, reader.ratings(i), total, users);
     MOVIESTARTS(i + 1) = static_cast<int32_t>(total);
   }
   rl::save_array(in_output("longuserids.dat"), LONGUSERIDS);
@@ -270,11 +261,11 @@ int main(int argc, char** argv) {
   int64_t k = 0;
   for (int i = 0; i < movie_count; ++i) {
     show_movie(i);
-    rl::MovieRatings& r = rl::movie_ratings(i);
+    rl::MovieRatings& r = reader.ratings(i);
     k = fill_movie(i, r, k);
     r = rl::MovieRatings{};
   }
-  rl::finish_reading_movies();
+  reader.finish();
   scatter_groups();
   STAGED.release();
   USERCOUNT.release();

@@ -2,10 +2,14 @@
 // numbers, and the split into training, probe and qualifying ratings.
 #include <algorithm>
 
+#include "bad_line.h"
+#include "escaped.h"
 #include "fail.h"
+#include "fields.h"
 #include "import.h"
-#include "raw_text.h"
+#include "line_cursor.h"
 #include "shared_inputs.h"
+#include "whole_file.h"
 
 namespace {
 
@@ -70,7 +74,7 @@ void trim_right(std::string& s) {
 
 void read_ratings(const std::string& file) {
   std::string text;
-  if (!rl::read_raw_file(file, text)) rl::fail_input(file + ": cannot be read");
+  if (!rl::read_whole_file(file, text)) rl::fail_input(file + ": cannot be read");
   rl::LineCursor c(text);
   std::string_view l;
   if (!c.next(l)) rl::fail_input(file + ": no header line");
@@ -89,10 +93,10 @@ void read_ratings(const std::string& file) {
     r.line = c.line;
     if (k != 4 || !parse_integer(f[0], r.user) || !parse_integer(f[1], r.movie) ||
         !parse_integer(f[3], r.time))
-      rl::fail_line(file, "line", c.line, rl::shown(l), ratings_layout);
+      rl::fail_line(file, "line", c.line, rl::quoted(l), ratings_layout);
     int star = whole_star(f[2]);
-    if (star == 0) rl::fail_line(file, "rating", c.line, rl::shown(f[2]), "a decimal number");
-    if (star < 0) rl::fail_line(file, "rating", c.line, rl::shown(f[2]), "0.5..5");
+    if (star == 0) rl::fail_line(file, "rating", c.line, rl::quoted(f[2]), "a decimal number");
+    if (star < 0) rl::fail_line(file, "rating", c.line, rl::quoted(f[2]), "0.5..5");
     char date[10];
     if (!utc_date(r.time, date))
       rl::fail_line(file, "timestamp", c.line, std::to_string(r.time), "a date in the years 1000..9999");
@@ -184,7 +188,7 @@ void split_ratings(const std::string& file) {
 // leaves the title.
 void read_movie_titles(const std::string& file) {
   std::string text;
-  if (!rl::read_raw_file(file, text)) rl::fail_input(file + ": cannot be read");
+  if (!rl::read_whole_file(file, text)) rl::fail_input(file + ": cannot be read");
   const std::size_t M = MOVIE_IDS.size() - 1;
   std::vector<bool> seen(M + 1, false);
   rl::LineCursor c(text);
@@ -195,7 +199,7 @@ void read_movie_titles(const std::string& file) {
     std::string_view rest = l;
     int64_t id = 0;
     if (!csv_field(rest, id_text) || !parse_integer(id_text, id) || !csv_field(rest, title))
-      rl::fail_line(file, "line", c.line, rl::shown(l), "movieId,title,genres");
+      rl::fail_line(file, "line", c.line, rl::quoted(l), "movieId,title,genres");
     auto it = std::lower_bound(MOVIE_IDS.begin() + 1, MOVIE_IDS.end(), id);
     if (it == MOVIE_IDS.end() || *it != id) continue;  // a movie nobody rated
     std::size_t m = static_cast<std::size_t>(it - MOVIE_IDS.begin());
@@ -211,7 +215,7 @@ void read_movie_titles(const std::string& file) {
       title.resize(n - 6);
       trim_right(title);
     }
-    if (title.size() > 65535) rl::fail_line(file, "title", c.line, rl::shown(title), "at most 65535 bytes");
+    if (title.size() > 65535) rl::fail_line(file, "title", c.line, rl::quoted(title), "at most 65535 bytes");
     TITLE[m] = title;
     YEAR[m] = year;
   }

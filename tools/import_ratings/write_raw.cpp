@@ -2,12 +2,13 @@
 // qualifying.txt, qualifying_answers.txt and movie_titles.txt, all with LF line ends,
 // movies ascending and users ascending within a movie.
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
+#include "day_number.h"
 #include "fail.h"
 #include "import.h"
+#include "movie_file_name.h"
 #include "record_file.h"
 #include "shared_inputs.h"
 
@@ -20,33 +21,16 @@ void write_text(const std::string& path, const std::string& text) {
 }
 
 std::string movie_file(const std::string& dir, int64_t m) {
-  char name[32];
-  std::snprintf(name, sizeof name, "mv_%07lld.txt", static_cast<long long>(m));
-  return dir + "/training_set/" + name;
+  return rl::raw_file_name(dir + "/training_set/", static_cast<int>(m));
 }
 
 }  // namespace
 
-// Days from civil: the proleptic Gregorian calendar, day 0 = 1970-01-01.
 bool utc_date(int64_t seconds, char out[10]) {
-  int64_t z = (seconds >= 0 ? seconds : seconds - 86399) / 86400 + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  if (year < 1000 || year > 9999) return false;
-  int64_t v[3] = {year, month, day};
-  int w[3] = {4, 2, 2};
-  int o = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (i) out[o++] = '-';
-    for (int d = w[i] - 1; d >= 0; --d, v[i] /= 10) out[o + d] = static_cast<char>('0' + v[i] % 10);
-    o += w[i];
-  }
+  static const int64_t first = rl::day_number(1000, 1, 1), last = rl::day_number(9999, 12, 31);
+  int64_t day = rl::day_of_unix_seconds(seconds);
+  if (day < first || day > last) return false;
+  rl::date_text(day, out);
   return true;
 }
 

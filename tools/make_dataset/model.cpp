@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "day_number.h"
 #include "fail.h"
 #include "rng.h"
 
@@ -56,16 +57,7 @@ double popularity_at(double rank) {
   return POPULARITY[std::size(POPULARITY) - 1].count;
 }
 
-int year_of_day(int day) {  // day counted from 1998-10-01
-  int y = 1998;
-  int first = -273;  // 1998-01-01
-  for (;;) {
-    int len = (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
-    if (day < first + len) return y;
-    first += len;
-    ++y;
-  }
-}
+int year_of_day(int day) { return rl::date_of_day(day).year; }
 
 // Exact activity counts: log-normal shapes scaled to the rating total, each at least 1
 // and at most USER_CAP, the rounding left-over spread one by one.

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "day_number.h"
 #include "fail.h"
 #include "model.h"
+#include "movie_file_name.h"
 #include "rng.h"
 
 namespace gen {
@@ -29,17 +31,7 @@ std::vector<IdText> ID_TEXT;
 std::vector<std::string> PROBE_TEXT, QUERY_TEXT, ANSWER_TEXT;
 
 void make_date_texts() {
-  int y = 1998, mo = 10, d = 1;
-  static const int LEN[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  for (int day = 0; day <= LAST_DAY; ++day) {
-    char* t = DATE_TEXT[day];
-    t[0] = char('0' + y / 1000), t[1] = char('0' + y / 100 % 10), t[2] = char('0' + y / 10 % 10),
-    t[3] = char('0' + y % 10), t[4] = '-', t[5] = char('0' + mo / 10), t[6] = char('0' + mo % 10),
-    t[7] = '-', t[8] = char('0' + d / 10), t[9] = char('0' + d % 10);
-    int len = LEN[mo - 1] + (mo == 2 && y % 4 == 0 && (y % 100 != 0 || y % 400 == 0));
-    if (++d > len) d = 1, ++mo;
-    if (mo > 12) mo = 1, ++y;
-  }
+  for (int day = 0; day <= LAST_DAY; ++day) rl::date_text(day, DATE_TEXT[day]);
 }
 
 inline char* put_uint(char* p, uint32_t v) {
@@ -190,9 +182,8 @@ void write_movie(uint32_t m, Scratch& s) {
       probe.push_back('\n');
     }
   }
-  char name[32];
-  std::snprintf(name, sizeof name, "training_set/mv_%07u.txt", m + 1);
-  write_file(path_in(name), s.text.data(), static_cast<size_t>(p - s.text.data()));
+  std::string name = rl::raw_file_name(path_in("training_set/"), static_cast<int>(m + 1));
+  write_file(name, s.text.data(), static_cast<size_t>(p - s.text.data()));
 
   uint32_t count = QUERY_COUNT[m];
   if (count > 0) {

@@ -45,8 +45,6 @@ extern std::vector<int32_t> QUSER;  // [1..Q]
 extern std::vector<std::string> MNAME;  // [1..17770]; entry 0 unused
 extern rl::Array<uint16_t> MWORD;       // [1..17770]
 
-int worker_count();
-
 void read_training();        // MEND, USERIDS (raw), SCORES
 void build_user_tables();    // SHORTID, UEND, UMOVIE, USTARS, USIZE, USTAT, MSTAT; USERIDS -> short
 void read_probe();

@@ -1,15 +1,19 @@
 // probe.txt, qualifying.txt and movie_titles.txt: checked line by line against the
 // training tables. A movie line with no entries under it gives no group.
+#include "bad_line.h"
+#include "escaped.h"
 #include "fail.h"
+#include "fields.h"
+#include "line_cursor.h"
 #include "prepare.h"
-#include "raw_text.h"
 #include "shared_inputs.h"
+#include "whole_file.h"
 
 namespace {
 
 std::string read_list(const std::string& name) {
   std::string text;
-  if (!rl::read_raw_file(RAW_DIR + "/" + name, text))
+  if (!rl::read_whole_file(RAW_DIR + "/" + name, text))
     rl::fail_input(RAW_DIR + "/" + name + ": cannot be read");
   return text;
 }
@@ -19,7 +23,7 @@ int32_t movie_line(const std::string& file, const rl::LineCursor& c, std::string
   if (l.empty() || l.back() != ':') return 0;
   int64_t m = 0;
   if (!rl::parse_digits(l.substr(0, l.size() - 1), m))
-    rl::fail_line(file, "movie line", c.line, rl::shown(l), "\"N:\"");
+    rl::fail_line(file, "movie line", c.line, rl::quoted(l), "\"N:\"");
   if (m < 1 || m > rl::full_movies) rl::fail_line(file, "movie id", c.line, std::to_string(m), "1..17770");
   return static_cast<int32_t>(m);
 }
@@ -27,7 +31,7 @@ int32_t movie_line(const std::string& file, const rl::LineCursor& c, std::string
 int32_t user_field(const std::string& file, const rl::LineCursor& c, std::string_view field,
                    std::string_view line, const char* layout) {
   int64_t raw = 0;
-  if (!rl::parse_digits(field, raw)) rl::fail_line(file, "line", c.line, rl::shown(line), layout);
+  if (!rl::parse_digits(field, raw)) rl::fail_line(file, "line", c.line, rl::quoted(line), layout);
   if (raw < 1 || raw > rl::max_raw_user)
     rl::fail_line(file, "user id", c.line, std::to_string(raw), "1..2649429");
   return static_cast<int32_t>(raw);
@@ -60,7 +64,7 @@ void read_probe() {
       group_start = PUSER.size();
       continue;
     }
-    if (movie == 0) rl::fail_line(file, "line", c.line, rl::shown(l), "a movie line \"N:\" first");
+    if (movie == 0) rl::fail_line(file, "line", c.line, rl::quoted(l), "a movie line \"N:\" first");
     int32_t raw = user_field(file, c, l, l, "a user id or \"N:\"");
     int64_t p = find_rating(SHORTID(raw), movie);
     if (p == 0)
@@ -87,10 +91,11 @@ void read_qualifying() {
       open = false;
       continue;
     }
-    if (movie == 0) rl::fail_line(file, "line", c.line, rl::shown(l), "a movie line \"N:\" first");
+    if (movie == 0) rl::fail_line(file, "line", c.line, rl::quoted(l), "a movie line \"N:\" first");
     std::size_t comma = l.find(',');
-    if (comma == std::string_view::npos || !rl::is_date(l.substr(comma + 1)))
-      rl::fail_line(file, "line", c.line, rl::shown(l), "user,YYYY-MM-DD");
+    int32_t day = 0;
+    if (comma == std::string_view::npos || !rl::parse_date(l.substr(comma + 1), day))
+      rl::fail_line(file, "line", c.line, rl::quoted(l), "user,YYYY-MM-DD");
     int32_t raw = user_field(file, c, l.substr(0, comma), l, "user,YYYY-MM-DD");
     int32_t u = SHORTID(raw);
     if (u == 0)
@@ -125,16 +130,16 @@ void read_titles() {
     std::size_t c2 = c1 == std::string_view::npos ? c1 : l.find(',', c1 + 1);
     int64_t id = 0, year = 0;
     if (c2 == std::string_view::npos || !rl::parse_digits(l.substr(0, c1), id))
-      rl::fail_line(file, "line", c.line, rl::shown(l), "id,year,title");
+      rl::fail_line(file, "line", c.line, rl::quoted(l), "id,year,title");
     std::string_view y = l.substr(c1 + 1, c2 - c1 - 1);
     if (y != "NULL" && !rl::parse_digits(y, year))
-      rl::fail_line(file, "year", c.line, rl::shown(y), "a number or NULL");
+      rl::fail_line(file, "year", c.line, rl::quoted(y), "a number or NULL");
     if (id < 1 || id > rl::full_movies) rl::fail_line(file, "movie id", c.line, std::to_string(id), "1..17770");
     if (year > 65535) rl::fail_line(file, "year", c.line, std::to_string(year), "0..65535");
     if (seen[id]) rl::fail_line(file, "movie id", c.line, std::to_string(id), "each movie once");
     std::string_view title = l.substr(c2 + 1);
     if (title.size() > 65535)
-      rl::fail_line(file, "title", c.line, rl::shown(title), "at most 65535 bytes");
+      rl::fail_line(file, "title", c.line, rl::quoted(title), "at most 65535 bytes");
     seen[id] = true;
     MNAME[id] = std::string(title);
     MWORD(id) = static_cast<uint16_t>(year);

@@ -1,68 +1,25 @@
-// The per-movie training files, parsed by hardware_concurrency threads. Each thread
-// takes the next movie number; results land per movie, so the tables come out the same
-// whatever the thread count, and a fault is reported for the lowest movie that has one.
+// The per-movie training files, read and parsed on the workers of the parallel helper
+// with the one reading of rating lines that pack_training applies too, so a raw set is
+// accepted or refused by both alike. Results land per movie, so the tables come out the
+// same whatever the number of workers, and a fault is reported for the lowest movie
+// that has one.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
-#include <thread>
 
 #include "fail.h"
+#include "movie_file_name.h"
+#include "parallel.h"
 #include "prepare.h"
-#include "raw_text.h"
+#include "raw_ratings.h"
 #include "shared_inputs.h"
+#include "whole_file.h"
 
 namespace {
 
-struct MovieBlock {
-  std::vector<int32_t> users;
-  std::vector<uint8_t> stars;
-  int64_t bad_line = 0;  // line of the first fault, 0 = none
-  std::string bad_field, bad_value, bad_expected;
-};
+std::string training_folder() { return RAW_DIR + "/training_set/"; }
 
-std::string movie_file(int m) {
-  char name[32];
-  std::snprintf(name, sizeof name, "mv_%07d.txt", m);
-  return RAW_DIR + "/training_set/" + name;
-}
-
-bool bad(MovieBlock& b, int64_t line, const char* field, std::string value, std::string expected) {
-  b.bad_line = line;
-  b.bad_field = field;
-  b.bad_value = std::move(value);
-  b.bad_expected = std::move(expected);
-  return false;
-}
-
-// "user,star,YYYY-MM-DD": user 1..2649429, star 1..5.
-bool parse_movie(int m, const std::string& text, MovieBlock& b) {
-  rl::LineCursor c(text);
-  std::string_view l;
-  if (!c.next(l)) return true;  // an empty file: a movie without ratings
-  std::string head = std::to_string(m) + ":";
-  if (l != head) return bad(b, 1, "movie line", rl::shown(l), "\"" + head + "\"");
-  std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  b.users.reserve(lines);
-  b.stars.reserve(lines);
-  while (c.next(l)) {
-    const char* s = l.data();
-    std::size_t n = l.size(), i = 0;
-    int64_t user = 0;
-    while (i < n && i < 10 && s[i] >= '0' && s[i] <= '9') user = user * 10 + (s[i++] - '0');
-    if (i == 0 || i + 3 >= n || s[i] != ',' || s[i + 2] != ',' || s[i + 1] < '0' || s[i + 1] > '9' ||
-        !rl::is_date(l.substr(i + 3)))
-      return bad(b, c.line, "rating line", rl::shown(l), "user,star,YYYY-MM-DD");
-    if (user < 1 || user > rl::max_raw_user)
-      return bad(b, c.line, "user id", std::to_string(user), "1..2649429");
-    int star = s[i + 1] - '0';
-    if (star < 1 || star > 5) return bad(b, c.line, "star", std::to_string(star), "1..5");
-    b.users.push_back(static_cast<int32_t>(user));
-    b.stars.push_back(static_cast<uint8_t>(star));
-  }
-  return true;
-}
+std::string movie_file(int m) { return rl::raw_file_name(training_folder(), m); }
 
 // Which movie files the folder holds, from one listing (cheaper than opening every
 // missing name).
@@ -72,55 +29,70 @@ std::vector<bool> listed_movies() {
   DIR* d = ::opendir(folder.c_str());
   if (!d) rl::fail_input(folder + ": cannot be read");
   while (dirent* e = ::readdir(d)) {
-    int m = 0;
-    char tail[8];
-    if (std::strlen(e->d_name) == 14 && std::sscanf(e->d_name, "mv_%7d%4s", &m, tail) == 2 &&
-        std::strcmp(tail, ".txt") == 0 && m >= 1 && m <= rl::full_movies &&
-        movie_file(m).compare(folder.size() + 1, std::string::npos, e->d_name) == 0)
-      listed[m] = true;
+    int m = rl::movie_of_file_name(e->d_name);
+    if (m >= 1 && m <= rl::full_movies) listed[m] = true;
   }
   ::closedir(d);
   return listed;
 }
 
-}  // namespace
-
-int worker_count() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : static_cast<int>(n);
-}
-
-void read_training() {
+// Every listed movie file parsed into its block; returns the lowest movie whose file
+// holds a bad line (its ratings before that line are kept), or full_movies + 1.
+int read_blocks(std::vector<rl::MovieRatings>& blocks) {
   const std::vector<bool> listed = listed_movies();
-  std::vector<MovieBlock> blocks(rl::full_movies + 1);
-  std::atomic<int> next{1};
   std::atomic<int> first_bad{rl::full_movies + 1};
-  auto work = [&]() {
-    std::string text;
-    for (int m = next++; m <= rl::full_movies; m = next++) {
-      if (!listed[m] || m > first_bad.load()) continue;  // absent, or a lower movie failed
-      if (!rl::read_raw_file(movie_file(m), text)) continue;  // a missing file: no ratings
-      if (!parse_movie(m, text, blocks[m])) {
-        int cur = first_bad.load();
-        while (m < cur && !first_bad.compare_exchange_weak(cur, m)) {
-        }
+  rl::parallel_for(1, rl::full_movies, 1, [&](int64_t a, int64_t, int) {
+    int m = static_cast<int>(a);
+    if (!listed[m] || m > first_bad.load()) return;  // absent, or a lower movie failed
+    std::string raw;
+    rl::read_whole_file(movie_file(m), raw);  // a file that cannot be read: no ratings
+    rl::MovieRatings& b = blocks[m];
+    rl::parse_ratings(raw, b);
+    b.day = {};  // the prepared files keep no dates
+    if (b.bad) {
+      int cur = first_bad.load();
+      while (m < cur && !first_bad.compare_exchange_weak(cur, m)) {
       }
     }
-  };
-  std::vector<std::thread> threads;
-  for (int t = 1; t < worker_count(); ++t) threads.emplace_back(work);
-  work();
-  for (auto& t : threads) t.join();
+  });
+  return first_bad.load();
+}
 
-  if (first_bad <= rl::full_movies) {
-    const MovieBlock& b = blocks[first_bad];
-    rl::fail_line(movie_file(first_bad), b.bad_field, b.bad_line, b.bad_value, b.bad_expected);
+// Users are met in movie order and line order, as pack_training numbers them; the
+// rating that brings a 480190th distinct user stops the run as it stops the packer,
+// before a bad line met later.
+void check_user_count(const std::vector<rl::MovieRatings>& blocks, int last_movie) {
+  std::vector<bool> seen(rl::max_raw_user + 1, false);
+  int32_t users = 0;
+  for (int m = 1; m <= last_movie; ++m) {
+    const std::vector<int32_t>& user = blocks[m].user;
+    for (std::size_t k = 0; k < user.size(); ++k) {
+      if (seen[user[k]]) continue;
+      if (users == rl::raw_user_capacity) {
+        std::string raw;
+        rl::read_whole_file(movie_file(m), raw);
+        rl::fail_input(movie_file(m) + ": " +
+                       rl::too_many_users_text(rl::rating_line_number(raw, k), user[k]));
+      }
+      seen[user[k]] = true;
+      ++users;
+    }
   }
+}
+
+}  // namespace
+
+void read_training() {
+  std::vector<rl::MovieRatings> blocks(rl::full_movies + 1);
+  const int first_bad = read_blocks(blocks);
+  check_user_count(blocks, std::min(first_bad, rl::full_movies));
+  if (first_bad <= rl::full_movies)
+    rl::fail_input(movie_file(first_bad) + ": " + blocks[first_bad].bad_text);
 
   MEND.dim(0, rl::full_movies);
   int64_t total = 0;
   for (int m = 1; m <= rl::full_movies; ++m) {
-    total += static_cast<int64_t>(blocks[m].users.size());
+    total += static_cast<int64_t>(blocks[m].user.size());
     if (total > 2147483647) rl::fail_input(RAW_DIR + "/training_set: more than 2147483647 ratings");
     MEND(m) = static_cast<int32_t>(total);
   }
@@ -128,9 +100,9 @@ void read_training() {
   USERIDS.dim(1, NRATINGS);
   SCORES.dim(1, NRATINGS);
   for (int m = 1; m <= rl::full_movies; ++m) {
-    MovieBlock& b = blocks[m];
-    std::copy(b.users.begin(), b.users.end(), USERIDS.data() + MEND(m - 1));
-    std::copy(b.stars.begin(), b.stars.end(), SCORES.data() + MEND(m - 1));
-    b = MovieBlock{};  // hand the memory back as we go
+    rl::MovieRatings& b = blocks[m];
+    std::copy(b.user.begin(), b.user.end(), USERIDS.data() + MEND(m - 1));
+    std::copy(b.star.begin(), b.star.end(), SCORES.data() + MEND(m - 1));
+    b = rl::MovieRatings{};  // hand the memory back as we go
   }
 }

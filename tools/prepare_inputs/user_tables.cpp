@@ -2,12 +2,12 @@
 // grouped by user (a counting sort over the movie-major table, which visits movies in
 // ascending order and so leaves each user's movies ascending), and the statistics.
 #include <algorithm>
-#include <cstdio>
 
+#include "bad_line.h"
 #include "convert.h"
 #include "fail.h"
+#include "movie_file_name.h"
 #include "prepare.h"
-#include "raw_text.h"
 #include "shared_inputs.h"
 
 namespace {
@@ -17,9 +17,7 @@ namespace {
   int32_t raw = 0;
   for (int32_t r = 1; r <= rl::max_raw_user; ++r)
     if (SHORTID(r) == short_user) raw = r;
-  char name[32];
-  std::snprintf(name, sizeof name, "mv_%07d.txt", m);
-  rl::fail_line(RAW_DIR + "/training_set/" + name, "user id", k - MEND(m - 1) + 1,
+  rl::fail_line(rl::raw_file_name(RAW_DIR + "/training_set/", m), "user id", k - MEND(m - 1) + 1,
                 std::to_string(raw), "a user who has not rated the movie on an earlier line");
 }
 

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "day_number.h"
 #include "raw_ratings.h"
-#include "reference.h"
 
 namespace {
 
-using reference::day_count;
+// Days from 1 October 1998 to the date, by the standard library's calendar.
+int32_t day_count(int y, int m, int d) {
+  using namespace std::chrono;
+  sys_days date = year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)};
+  sys_days base = year{1998} / October / 1;
+  return static_cast<int32_t>((date - base).count());
+}
 
 TEST(RawRatings, DayNumbersCountFromTheFirstOfOctober1998) {
   EXPECT_EQ(rl::day_number(1998, 10, 1), 0);
