@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 #include "fail.h"
+#include "parallel.h"
 #include "temp_files.h"
 
 namespace gen {
@@ -140,6 +142,23 @@ void swap_training_set(const std::string& out, const std::string& temp) {
   rename_or_stop(next, now);
 }
 
+// The earlier training_set/ after the swap: its files are removed on the workers, since
+// freeing the blocks of files that have reached the disk waits on the disk, and the
+// waits overlap (one remover takes several times as long on a busy disk).
+void remove_earlier_set(const std::string& temp) {
+  const std::string folder = temp + "/training_set";
+  std::vector<std::string> names;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir))
+      if (e->d_type != DT_DIR) names.push_back(e->d_name);
+    ::closedir(dir);
+  }
+  rl::parallel_for(0, static_cast<int64_t>(names.size()) - 1, 64, [&](int64_t a, int64_t b, int) {
+    for (int64_t i = a; i <= b; ++i) ::unlink((folder + "/" + names[static_cast<size_t>(i)]).c_str());
+  });
+  remove_tree(g_temp);  // what is left: the folders, and anything the listing missed
+}
+
 }  // namespace
 
 std::string begin_staged_folder(const std::string& out) {
@@ -191,7 +210,7 @@ void commit_staged_folder() {
   for (const char* name : list_files) rename_or_stop(temp + "/" + name, out + "/" + name);
   g_made_out.store(false);  // OUT now holds the new set
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  remove_tree(g_temp);  // what the new entries replaced
+  remove_earlier_set(temp);
 }
 
 }  // namespace gen
