@@ -28,7 +28,7 @@ const char USAGE[] =
     "  --queries Q            qualifying queries (default 2817131 scaled the same way)\n"
     "  --qualifying-movies K  movies with qualifying queries (default 17470, at most Q)\n"
     "  --seed S               seed of every random choice (default 0)\n"
-    "  --threads T            at most T workers (RATINGLAB_THREADS caps them too; the\n"
+    "  --threads T            T workers, or fewer when RATINGLAB_THREADS gives fewer (the\n"
     "                         default is the machine's hardware threads); the bytes\n"
     "                         written do not depend on it\n"
     "  --verbose              print a summary of the shape on stderr\n"
