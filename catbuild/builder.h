@@ -64,9 +64,6 @@ struct Builder {
   Model model;
   RoundState round;
   Random random;
-
-  // A file of the configuration's folder.
-  std::string file(const std::string& name) const { return cfg.folder + name; }
 };
 
 }  // namespace cb

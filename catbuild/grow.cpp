@@ -23,6 +23,7 @@
 #include "console.h"
 #include "convert.h"
 #include "fail.h"
+#include "files/prepared_inputs.h"
 #include "grow_lanes.h"
 #include "grow_select.h"
 #include "model_files.h"
@@ -78,7 +79,7 @@ void seed_categories(Builder& b, Growth& g) {
   g.SEEDPOOL = rl::round_to_int(static_cast<long double>(NUSERS) * 0.1);
   // With fewer seed candidates than categories the draw below could never finish.
   if (g.SEEDPOOL < NCAT)
-    rl::fail_value(b.file("userdata1.dat"), "NUSERS", 9, NUSERS,
+    rl::fail_value(rl::files::userdata1.path_in(b.cfg.folder), "NUSERS", 9, NUSERS,
                    "at least " + std::to_string(10 * NCAT) + " users to seed " +
                        std::to_string(NCAT) + " categories");
   std::vector<char> taken(NUSERS + 1, 0);
@@ -331,7 +332,7 @@ void seed_and_grow(Builder& b) {
   g = Growth();
   rl::text_item(0, "Categories grown. (Part 3 of 6)", rl::line_end);
   if (b.cfg.variant == GrowVariant::bucket)
-    cb::write_member_file(b.file("catbinweights1.dat"), b.model.MEMBERS);
+    write_grown_members(b);
 }
 
 }  // namespace cb

@@ -164,9 +164,9 @@ void run_mean_flow(Builder& b) {
   Model& model = b.model;
   model.NCAT = b.cfg.ncat;
   model.resize_members(rl::round_to_int(b.lists.NUSERS / 4.0L));
-  cb::read_member_file(b.file("catbinweights1.dat"), b.lists.NUSERS, model.MEMBERS);
+  read_members(b, model);
   category_statistics_all(b.cfg, b.lists, model);
-  cb::write_weightsb(b.file("weightsb.dat"), model);
+  write_mean_statistics(b, model);
   rl::text_item(0, "Done!", rl::line_end);
 }
 

@@ -1,62 +1,68 @@
 #include "model_files.h"
 
-#include <filesystem>
-
-#include "fail.h"
-#include "paths.h"
-#include "record_file.h"
+#include "files/prepared_inputs.h"
 
 namespace cb {
 
-void read_userdata_file(const std::string& path, rl::UserData& d) {
-  // Counts beyond what the tables allow stop the run.
-  rl::read_userdata(path, d);
+namespace {
+
+const rl::FileSpec& member_output(const Config& cfg) {
+  return cfg.load_mode == 0 ? rl::files::catbinweights1 : rl::files::catbinweights2;
 }
 
-void read_member_file(const std::string& path, int32_t nusers, rl::Array<int32_t>& MEMBERS) {
-  std::error_code ec;
-  const bool existed = std::filesystem::exists(rl::map_path(path), ec);
-  rl::open_file(path, rl::binary_mode, 1);
-  const int64_t length = rl::file_length(1);
-  rl::get_array(1, 0, MEMBERS);
-  rl::close_file(1);
-  // The file carries no shape; a length that does not match the table usually means
-  // it was written by a configuration of another shape.
-  if (existed && length != static_cast<int64_t>(MEMBERS.bytes()))
-    rl::warn(rl::map_path(path) + ": the file holds " + std::to_string(length) +
-             " bytes, the member table read from it takes " + std::to_string(MEMBERS.bytes()) +
-             " bytes (" + std::to_string(MEMBERS.extent(0)) + " x " +
-             std::to_string(MEMBERS.extent(1)) + " entries)");
-  // Every entry is a user number or 0 (empty): anything else would index outside the
-  // rating lists.
-  const int32_t* e = MEMBERS.data();
-  for (int64_t i = 0; i < MEMBERS.count(); ++i)
-    if (e[i] < 0 || e[i] > nusers)
-      rl::fail_value(path, "MEMBERS", i + 1, e[i], "0.." + std::to_string(nusers));
+}  // namespace
+
+const rl::FileSpec* member_input(const Config& cfg) {
+  if (cfg.flow == Flow::mean_statistics || cfg.load_mode == 1)
+    return &rl::files::catbinweights1;
+  if (cfg.load_mode == 2) return &rl::files::catbinweights2;
+  return nullptr;
 }
 
-void write_member_file(const std::string& path, const rl::Array<int32_t>& MEMBERS) {
-  rl::open_file(path, rl::output_mode, 1);
-  rl::put_array(1, 0, MEMBERS);
-  rl::close_file(1);
+rl::Usage builder_usage(const Config& cfg, const char* program) {
+  rl::Usage u;
+  u.name = program;
+  u.synopsis = program;
+  const bool mean = cfg.flow == Flow::mean_statistics;
+  u.purpose = mean ? "Describes each category of the members in catbinweights1.dat by the mean\n"
+                     "statistics of its members' ratings and saves them in weightsb.dat."
+                   : cfg.load_mode == 0
+                         ? "Grows categories of users who rate alike from random seeds, refines\n"
+                           "them in rounds and saves the bin scores and user scores."
+                         : "Refines the categories of a member file in rounds and saves the bin\n"
+                           "scores and user scores.";
+  u.inputs = {rl::files::userdata1.input_in(cfg.folder)};
+  if (const rl::FileSpec* members = member_input(cfg))
+    u.inputs.push_back(members->input_in(cfg.folder));
+  if (mean) {
+    u.outputs = {rl::files::weightsb.path_in(cfg.folder)};
+  } else {
+    u.outputs = {rl::files::weights.path_in(cfg.folder),
+                 member_output(cfg).path_in(cfg.folder)};
+  }
+  if (!mean && cfg.load_mode == 0)
+    u.notes = "RATINGLAB_SEED=N (a whole number) fixes the seeds, which makes a run repeatable.";
+  return u;
 }
 
-void write_weights(const std::string& path, const Model& model) {
-  rl::open_file(path, rl::output_mode, 1);
-  rl::put_value(1, 0, model.NCAT);
-  rl::put_array(1, 0, model.BINSCORE);
-  rl::put_array(1, 0, model.USERSCORE);
-  rl::close_file(1);
+void read_members(const Builder& b, Model& model) {
+  const rl::FileSpec& spec = *member_input(b.cfg);
+  rl::read_member_file(spec.path_in(b.cfg.folder), spec.writer, b.lists.NUSERS, model.MEMBERS);
 }
 
-void write_weightsb(const std::string& path, const Model& model) {
-  rl::open_file(path, rl::output_mode, 1);
-  rl::put_value(1, 0, model.NCAT);
-  rl::put_array(1, 0, model.UBIN);
-  rl::put_array(1, 0, model.MOVBIN);
-  rl::put_array(1, 0, model.USERSCORE);
-  rl::put_array(1, 0, model.MOVSPREAD);
-  rl::close_file(1);
+void write_grown_members(const Builder& b) {
+  rl::write_member_file(rl::files::catbinweights1.path_in(b.cfg.folder), b.model.MEMBERS);
+}
+
+void write_refinement(const Builder& b) {
+  const Model& m = b.model;
+  rl::write_weights(rl::files::weights.path_in(b.cfg.folder), m.NCAT, m.BINSCORE, m.USERSCORE);
+  rl::write_member_file(member_output(b.cfg).path_in(b.cfg.folder), m.MEMBERS);
+}
+
+void write_mean_statistics(const Builder& b, const Model& model) {
+  rl::write_weightsb(rl::files::weightsb.path_in(b.cfg.folder), model.NCAT, model.UBIN,
+                     model.MOVBIN, model.USERSCORE, model.MOVSPREAD);
 }
 
 }  // namespace cb

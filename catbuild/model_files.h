@@ -1,26 +1,35 @@
-// Every file the builder reads or writes: userdata1.dat, the member files
-// catbinweights1.dat and catbinweights2.dat, and the model files weights.dat and
-// weightsb.dat. Nothing else in the builder opens a file.
+// The files of one builder run. Which of them a run reads and writes follows from its
+// configuration; their layouts live in files/prepared_inputs.h and
+// files/category_models.h, and nothing in the builder opens a file but through here.
+//
+//   reads   userdata1.dat; the member file of its load mode (none when it grows)
+//   writes  the mean statistics: weightsb.dat
+//           a refinement: weights.dat and the member file (catbinweights1.dat when
+//           it grew its members, catbinweights2.dat otherwise)
 #pragma once
 
 #include <string>
 
 #include "builder.h"
-#include "shared_inputs.h"
+#include "files/category_models.h"
+#include "program.h"
 
 namespace cb {
 
-// userdata1.dat as it stands (the rating lists check it).
-void read_userdata_file(const std::string& path, rl::UserData& d);
+// The member file the configuration reads, or nullptr when it grows its members.
+const rl::FileSpec* member_input(const Config& cfg);
 
-// The whole member table as sized; a missing file leaves it empty, a file of another
-// length warns once. Entries must lie in 0..nusers.
-void read_member_file(const std::string& path, int32_t nusers, rl::Array<int32_t>& MEMBERS);
-void write_member_file(const std::string& path, const rl::Array<int32_t>& MEMBERS);
+// The usage of the configuration's program (named `program`): its inputs and outputs
+// in the configuration's folder.
+rl::Usage builder_usage(const Config& cfg, const char* program);
 
-// weights.dat: NCAT, BINSCORE, USERSCORE.
-void write_weights(const std::string& path, const Model& model);
-// weightsb.dat: NCAT, UBIN, MOVBIN, USERSCORE, MOVSPREAD.
-void write_weightsb(const std::string& path, const Model& model);
+// MEMBERS as sized by the caller, from the configuration's member file; a missing or
+// empty file stops the run, a file of another length warns once.
+void read_members(const Builder& b, Model& model);
+// The member file a growing run writes once its categories are grown.
+void write_grown_members(const Builder& b);
+// The model and member file of a refinement, or weightsb.dat of the mean statistics.
+void write_refinement(const Builder& b);
+void write_mean_statistics(const Builder& b, const Model& model);
 
 }  // namespace cb

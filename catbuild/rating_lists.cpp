@@ -1,9 +1,8 @@
 #include "rating_lists.h"
 
 #include "console.h"
-#include "model_files.h"
+#include "files/prepared_inputs.h"
 #include "print.h"
-#include "shared_inputs.h"
 
 namespace cb {
 
@@ -27,9 +26,9 @@ RatingLists checked_lists(const std::string& path, rl::UserData& d) {
 void load_rating_lists(Builder& b) {
   rl::console_clear();
   b.random.seed_for_run();
-  const std::string path = b.file("userdata1.dat");
+  const std::string path = rl::files::userdata1.path_in(b.cfg.folder);
   rl::UserData d;
-  read_userdata_file(path, d);
+  rl::read_userdata(path, d);
   b.lists = checked_lists(path, d);
   rl::text_item(0, "Input data loaded. (Part 1 of 6)", rl::line_end);
 }

@@ -39,12 +39,11 @@ void obtain_members(Builder& b) {
       seed_and_grow(b);
       break;
     case 1:
-      cb::read_member_file(b.file("catbinweights1.dat"), b.lists.NUSERS, model.MEMBERS);
+      read_members(b, model);
       break;
     default:
       model.resize_members(quarter_users(b.lists.NUSERS));
-      cb::read_member_file(b.file("catbinweights" + std::to_string(b.cfg.load_mode) + ".dat"),
-                       b.lists.NUSERS, model.MEMBERS);
+      read_members(b, model);
       break;
   }
 }
@@ -122,9 +121,7 @@ void write_results(const Builder& b) {
   rl::text_item(0, "Movies scored on categories. (Part 4 of 6)", rl::line_end);
   rl::text_item(0, "Bin scores per movie translated to user scores per bin. (Part 5 of 6)",
                 rl::line_end);
-  cb::write_weights(b.file("weights.dat"), b.model);
-  cb::write_member_file(b.file(b.cfg.load_mode == 0 ? "catbinweights1.dat" : "catbinweights2.dat"),
-                    b.model.MEMBERS);
+  write_refinement(b);
   rl::text_item(0, "Bin score and user score saved. (Part 6 of 6)", rl::line_end);
   rl::print_line_end(0);
   rl::text_item(0, "Done!", rl::line_end);

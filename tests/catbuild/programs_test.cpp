@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,17 +111,76 @@ TEST(Programs, GrowingShortfallsAndRestartsMatchReference) {
   }
 }
 
-TEST(Programs, EmptyMemberFileGivesNoAssignments) {
-  // No member file at all: no bin scores, every score -1, nobody assigned; the round
-  // line's quotient 0 / 0 prints as nan.
+TEST(Programs, EmptyMemberSlotsGiveNoAssignments) {
+  // A member file of empty slots only: no bin scores, every score -1, nobody
+  // assigned; the round line's quotient 0 / 0 prints as nan.
   auto r = fx::random_ratings(24, 40, 10, 1, 5);
+  const std::vector<int32_t> empty(32 * 10, 0);
   Fixture s(cb::configuration(4));
   ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
+  ratinglab::write_file(s.dataset + "/catbinweights2.dat", members_bytes(empty));
   auto got = s.run("catbuild_4");
   EXPECT_EQ(got.status, 0);
-  EXPECT_EQ(got.out, cbref::run("catbuild_4", r, {}, 0).out);
+  EXPECT_EQ(got.out, cbref::run("catbuild_4", r, empty, 0).out);
   EXPECT_NE(got.out.find("\r\n 0   0     nan    0       \r\n"), std::string::npos) << got.out;
-  EXPECT_EQ(got.err, "");  // a missing file is no error
+  EXPECT_EQ(got.err, "");
+}
+
+// A missing or empty input stops the run before anything is written, naming the file
+// and the program that writes it; the outputs of the run before stay as they were.
+TEST(Programs, MissingOrEmptyInputStopsWithItsWriter) {
+  auto r = fx::random_ratings(32, 40, 10, 1, 5);
+  const std::string members = members_bytes(fx::random_members(10, 32 * 10, 40));
+  struct Case {
+    const char* program;
+    const char* file;
+    bool empty;  // else missing
+    const char* writer;
+  };
+  const Case cases[] = {
+      {"catbuild_4", "userdata1.dat", false, "prepare_inputs"},
+      {"catbuild_4", "catbinweights2.dat", false, "catbuild_3 .. catbuild_7"},
+      {"catbuild_4", "catbinweights2.dat", true, "catbuild_3 .. catbuild_7"},
+      {"catbuild_6", "catbinweights1.dat", false, "a growing run"},
+      {"catbuild_2", "catbinweights1.dat", true, "a growing run"},
+      {"catbuild_4_grow", "userdata1.dat", true, "prepare_inputs"},
+  };
+  for (const auto& k : cases) {
+    cb::Config cfg;
+    ASSERT_TRUE(cb::config_by_name(k.program, cfg));
+    Fixture s(cfg);
+    ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
+    ratinglab::write_file(s.dataset + "/" + member_file_name(cfg), members);
+    const std::string previous = "the run before";
+    ratinglab::write_file(s.dataset + "/weights.dat", previous);
+    ratinglab::write_file(s.dataset + "/weightsb.dat", previous);
+    if (k.empty)
+      ratinglab::write_file(s.dataset + "/" + k.file, "");
+    else
+      std::filesystem::remove(s.dataset + "/" + k.file);
+    auto got = s.run(k.program);
+    const std::string what = std::string(k.program) + " " + k.file;
+    EXPECT_EQ(got.status, 2) << what;
+    EXPECT_NE(got.err.find(k.file), std::string::npos) << what << ": " << got.err;
+    EXPECT_NE(got.err.find(k.writer), std::string::npos) << what << ": " << got.err;
+    EXPECT_EQ(got.out, "") << what;
+    EXPECT_EQ(s.file("weights.dat"), previous) << what;
+    EXPECT_EQ(s.file("weightsb.dat"), previous) << what;
+    EXPECT_EQ(ratinglab::file_exists(s.dataset + "/" + k.file), k.empty) << what;
+  }
+}
+
+TEST(Programs, SeedMustBeAWholeNumber) {
+  auto r = fx::random_ratings(33, 1300, 40, 5, 20);
+  for (const char* seed : {"seven", "7x", "-1", "99999999999999999999"}) {
+    Fixture s(cb::configuration(4));
+    ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
+    auto got = ratinglab::run_program("catbuild_4_grow", s.dir.path, {},
+                                      {{"RATINGLAB_DRIVE_C", s.dir / "c"}, {"RATINGLAB_SEED", seed}});
+    EXPECT_EQ(got.status, 2) << seed;
+    EXPECT_NE(got.err.find("RATINGLAB_SEED"), std::string::npos) << seed << ": " << got.err;
+    EXPECT_FALSE(ratinglab::file_exists(s.dataset + "/weights.dat")) << seed;
+  }
 }
 
 TEST(Programs, MemberFileOfAnotherShapeWarnsOnce) {
