@@ -11,7 +11,8 @@ struct Random {
   std::mt19937_64 source;
 
   void seed(uint64_t value) { source.seed(value); }
-  // From the clock; the environment variable RATINGLAB_SEED fixes it (for tests).
+  // From the clock; the environment variable RATINGLAB_SEED fixes it, which makes
+  // a run repeatable.
   void seed_for_run();
   // floor(r x k) + 1 for a fresh uniform r in [0, 1): an integer in 1..k.
   int32_t draw(int32_t k) {
