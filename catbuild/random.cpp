@@ -1,33 +1,27 @@
-// The builder's one random source: uniform values in [0, 1), seeded once.
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <random>
+#include "random.h"
 
-#include "builder.h"
-#include "convert.h"
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "fail.h"
 
 namespace cb {
 
-namespace {
-std::mt19937_64 g_source;
-}
-
-void seed_random_with(uint64_t seed) { g_source.seed(seed); }
-
-void seed_random() {
-  // RATINGLAB_SEED fixes the seed; it exists for tests only.
+void Random::seed_for_run() {
+  // RATINGLAB_SEED fixes the seed, which makes a run repeatable.
   if (const char* s = std::getenv("RATINGLAB_SEED"); s && *s) {
-    seed_random_with(std::strtoull(s, nullptr, 10));
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(s, &end, 10);
+    if (*s < '0' || *s > '9' || *end != '\0' || errno == ERANGE)
+      rl::fail_input(std::string("RATINGLAB_SEED is \"") + s +
+                     "\"; it must be a whole number from 0 to 18446744073709551615");
+    seed(value);
     return;
   }
-  seed_random_with(static_cast<uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
-}
-
-int32_t draw(int32_t k) {
-  double r = static_cast<double>(g_source() >> 11) * 0x1.0p-53;
-  return static_cast<int32_t>(std::floor(static_cast<long double>(r) * k)) + 1;
+  seed(static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace cb

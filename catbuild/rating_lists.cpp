@@ -1,37 +1,40 @@
-// Loading the rating lists of every user.
-#include "builder.h"
+#include "rating_lists.h"
+
 #include "console.h"
+#include "files/prepared_inputs.h"
 #include "print.h"
-#include "shared_inputs.h"
 
 namespace cb {
 
 namespace {
-void take(rl::UserData& d) {
-  NMOVIES = d.NMOVIES;
-  NRATINGS = d.NRATINGS;
-  NUSERS = d.NUSERS;
-  UEND = std::move(d.UEND);
-  UMOVIE = std::move(d.UMOVIE);
-  USTARS = std::move(d.USTARS);
+
+// Every movie and star indexes a table: they are checked before anything is built.
+RatingLists checked_lists(const std::string& path, rl::UserData& d) {
+  rl::check_userdata(path, d, d.NMOVIES);
+  RatingLists lists;
+  lists.NMOVIES = d.NMOVIES;
+  lists.NRATINGS = d.NRATINGS;
+  lists.NUSERS = d.NUSERS;
+  lists.UEND = std::move(d.UEND);
+  lists.UMOVIE = std::move(d.UMOVIE);
+  lists.USTARS = std::move(d.USTARS);
+  return lists;
 }
+
 }  // namespace
 
-void load_rating_lists() {
+void load_rating_lists(Builder& b) {
   rl::console_clear();
-  seed_random();
-  std::string path = folder_file("userdata1.dat");
+  b.random.seed_for_run();
+  const std::string path = rl::files::userdata1.path_in(b.cfg.folder);
   rl::UserData d;
-  // Counts beyond what the 16-bit movie loops and the tables allow stop the run.
   rl::read_userdata(path, d);
-  // Every movie and star indexes a table: they are checked before anything is built.
-  rl::check_userdata(path, d, d.NMOVIES);
-  take(d);
+  b.lists = checked_lists(path, d);
   rl::text_item(0, "Input data loaded. (Part 1 of 6)", rl::line_end);
 }
 
-void set_rating_lists(int32_t nmovies, int32_t nusers, rl::Array<int32_t>&& uend,
-                      rl::Array<uint16_t>&& umovie, rl::Array<uint8_t>&& ustars) {
+RatingLists rating_lists_from(int32_t nmovies, int32_t nusers, rl::Array<int32_t>&& uend,
+                              rl::Array<uint16_t>&& umovie, rl::Array<uint8_t>&& ustars) {
   rl::UserData d;
   d.NMOVIES = nmovies;
   d.NUSERS = nusers;
@@ -39,8 +42,7 @@ void set_rating_lists(int32_t nmovies, int32_t nusers, rl::Array<int32_t>&& uend
   d.UEND = std::move(uend);
   d.UMOVIE = std::move(umovie);
   d.USTARS = std::move(ustars);
-  rl::check_userdata("userdata1.dat", d, d.NMOVIES);
-  take(d);
+  return checked_lists("userdata1.dat", d);
 }
 
 }  // namespace cb

@@ -1,267 +1,167 @@
-// Refinement: bin scores from members, user scores, assignment of users over rounds.
+#include "refine.h"
+
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "builder.h"
+#include "assign.h"
+#include "bin_scores.h"
 #include "console.h"
 #include "convert.h"
+#include "grow.h"
+#include "model_files.h"
 #include "print.h"
-#include "record_file.h"
+#include "score_all.h"
 
 namespace cb {
 
 namespace {
 
-// Counts of movies whose bin score was not set yet carry into the next category
-// scored, across calls too.
-rl::Array<int32_t> MCOUNT;  // [1..NMOVIES]
+int32_t quarter_users(int32_t nusers) { return rl::round_to_int(nusers / 4.0L); }
 
-int32_t member_weight(int32_t u, int32_t c) { return weight_of_score(USERSCORE(u, c)); }
+// Tables sized for the configuration, all zero.
+void start_model(Builder& b) {
+  Model& model = b.model;
+  model.NCAT = b.cfg.ncat;
+  model.NSLOT = b.cfg.nslot_start;
+  model.MEMBERS.dim(1, model.NCAT, 1, model.NSLOT);
+  model.FILL.dim(1, model.NCAT);
+  model.BINSCORE.dim(1, model.NCAT, 1, b.lists.NMOVIES);
+  model.USERSCORE.dim(1, b.lists.NUSERS, 1, model.NCAT);
+  model.MCOUNT.dim(1, b.lists.NMOVIES);
+}
 
-// The most weighted rating value of each movie among the members of category c and
-// the number of member ratings of each movie. Independent per category.
-void tally_category(int32_t c, bool weighted, int32_t rows, std::vector<uint32_t>& hist,
-                    int32_t* count, uint8_t* best) {
-  std::fill(hist.begin(), hist.end(), 0u);
-  const uint16_t* um = UMOVIE.data() - 1;
-  const uint8_t* us = USTARS.data() - 1;
-  for (int32_t i = 1; i <= rows; ++i) {
-    int32_t u = MEMBERS(c, i);
-    if (u == 0) continue;
-    uint32_t w = static_cast<uint32_t>(weighted ? member_weight(u, c) : 1);
-    const uint32_t end = static_cast<uint32_t>(UEND(u));
-    for (uint32_t j = static_cast<uint32_t>(UEND(u - 1)) + 1; j <= end; ++j) {
-      int32_t m = um[j];
-      ++count[m];
-      hist[static_cast<std::size_t>(m) * 5 + us[j] - 1] += w;
-    }
-  }
-  for (int32_t m = 1; m <= NMOVIES; ++m) {
-    const uint32_t* h = hist.data() + static_cast<std::size_t>(m) * 5;
-    int r = 1;
-    for (int k = 2; k <= 5; ++k)
-      if (static_cast<int32_t>(h[k - 1]) > static_cast<int32_t>(h[r - 1])) r = k;
-    best[m] = static_cast<uint8_t>(r);
+// MEMBERS according to load_mode: grown, or read from the member file.
+void obtain_members(Builder& b) {
+  Model& model = b.model;
+  switch (b.cfg.load_mode) {
+    case 0:
+      seed_and_grow(b);
+      break;
+    case 1:
+      read_members(b, model);
+      break;
+    default:
+      model.resize_members(quarter_users(b.lists.NUSERS));
+      read_members(b, model);
+      break;
   }
 }
 
-// score_bins for categories 1..NCAT in order, rows[c] slots each. The tallies run in
-// parallel; the carry of small counts from category to category is applied after, in
-// category order.
-void score_bins_all(bool weighted, int32_t mincount, const std::vector<int32_t>& rows) {
-  const int64_t stride = NMOVIES + 1;
-  std::vector<int32_t> counts(static_cast<std::size_t>(NCAT) * stride, 0);
-  std::vector<uint8_t> best(static_cast<std::size_t>(NCAT) * stride, 0);
-  parallel_range(1, NCAT, [&](int64_t a, int64_t b) {
-    std::vector<uint32_t> hist(static_cast<std::size_t>(stride) * 5);
-    for (int64_t c = a; c <= b; ++c)
-      tally_category(static_cast<int32_t>(c), weighted, rows[c], hist,
-                     counts.data() + (c - 1) * stride, best.data() + (c - 1) * stride);
-  });
-  for (int32_t c = 1; c <= NCAT; ++c) {
-    const int32_t* cnt = counts.data() + (c - 1) * stride;
-    const uint8_t* bst = best.data() + (c - 1) * stride;
-    for (int32_t m = 1; m <= NMOVIES; ++m) {
-      MCOUNT(m) += cnt[m];
-      if (MCOUNT(m) > mincount) {
-        BINSCORE(c, m) = bst[m];
-        MCOUNT(m) = 0;
-      }
-    }
+void resize_for_rounds(Builder& b) {
+  Model& model = b.model;
+  switch (b.cfg.round_slots) {
+    case RoundSlots::sixteenth:
+      model.resize_members(rl::round_to_int(b.lists.NUSERS / 16.0L));
+      break;
+    case RoundSlots::quarter:
+      model.resize_members(quarter_users(b.lists.NUSERS));
+      break;
+    case RoundSlots::keep_then_double:
+      for (int32_t c = 1; c <= model.NCAT; ++c) model.FILL(c) = model.NSLOT;
+      break;
+    case RoundSlots::none:
+      break;
   }
 }
 
-void score_bins_uniform(bool weighted, int32_t mincount, int32_t rows) {
-  score_bins_all(weighted, mincount, std::vector<int32_t>(NCAT + 1, rows));
+void category_progress(const Config& cfg, int32_t ncat) {
+  if (!cfg.progress_text) return;
+  for (int32_t c = 1; c <= ncat; ++c) {
+    rl::console_locate(5, 1);
+    rl::integer_item(0, c);
+    rl::text_item(0, cfg.progress_text, rl::line_end);
+  }
 }
 
-void resize_members(int32_t nslot) {
-  NSLOT = nslot;
-  MEMBERS.dim(1, NCAT, 1, NSLOT);
+void round_lines(int it, const RoundState& round) {
+  rl::console_locate(6, 1);
+  rl::integer_item(0, it);
+  rl::text_item(0, "   ", rl::line_end);
+  rl::console_locate(7, 1);
+  rl::single_item(0, round.TOTAL);
+  rl::text_item(0, "   ");
+  rl::unsigned_item(0, round.ASSIGNED);
+  rl::text_item(0, "    ");
+  // 0 / 0 when nobody was assigned: printed as the not-a-number text.
+  rl::double_item(0, static_cast<double>(static_cast<long double>(round.TOTAL) / round.ASSIGNED));
+  rl::text_item(0, "   ");
+  rl::integer_item(0, 0);
+  rl::text_item(0, "       ", rl::line_end);
 }
 
-int32_t quarter_users() { return rl::round_to_int(NUSERS / 4.0L); }
+void run_round(Builder& b, const MovieBlocks& blocks, int it) {
+  const Config& cfg = b.cfg;
+  Model& model = b.model;
+  RoundState& round = b.round;
+  round_thresholds(cfg, it, round);
+  round.TOTAL = 0.0f;
+  round.ASSIGNED = 0;
+  if (cfg.round_scoring == RoundScoring::score_before) {
+    std::vector<int32_t> rows(model.NCAT + 1);
+    for (int32_t c = 1; c <= model.NCAT; ++c) rows[c] = model.FILL(c);
+    score_bins_all(b.lists, blocks, model, MemberWeight::one, round.PREVTWICE, cfg.mincount1, rows);
+  }
+  score_all_users(b.lists, model.NCAT, cfg.score, model.BINSCORE.data(), model.USERSCORE.data());
+  category_progress(cfg, model.NCAT);
+  if (cfg.round_slots == RoundSlots::keep_then_double && it == 2)
+    model.resize_members(rl::round_to_int((4.0L * b.lists.NUSERS) / 2.0L));
+  assign_users(cfg.limit, model, round);
+  if (cfg.round_scoring == RoundScoring::rescore_after) {
+    for (int32_t c = 1; c <= model.NCAT; ++c) model.FILL(c) = model.NSLOT;
+    score_bins_all(b.lists, blocks, model, cfg.weight, round.PREVTWICE, cfg.mincount1,
+                   std::vector<int32_t>(model.NCAT + 1, model.NSLOT));
+  }
+  if (cfg.round_scoring == RoundScoring::set_to_one)
+    std::memset(model.BINSCORE.data(), 1, model.BINSCORE.bytes());
+  round_lines(it, round);
+}
+
+void write_results(const Builder& b) {
+  rl::text_item(0, "Movies scored on categories. (Part 4 of 6)", rl::line_end);
+  rl::text_item(0, "Bin scores per movie translated to user scores per bin. (Part 5 of 6)",
+                rl::line_end);
+  write_refinement(b);
+  rl::text_item(0, "Bin score and user score saved. (Part 6 of 6)", rl::line_end);
+  rl::print_line_end(0);
+  rl::text_item(0, "Done!", rl::line_end);
+}
 
 }  // namespace
 
-int32_t weight_of_score(int32_t s) {
-  switch (CFG.weight) {
-    case MemberWeight::one:
-      return 1;
-    case MemberWeight::prevtwice:
-      return PREVTWICE - s;
-    case MemberWeight::quartic: {
-      // s x s as a 32-bit product.
-      int32_t ss = static_cast<int32_t>(static_cast<uint32_t>(s) * static_cast<uint32_t>(s));
-      long double t = (6250000 - static_cast<long double>(ss)) / 10000.0L;
-      return rl::round_to_int(t * t / 100.0L);
-    }
-  }
-  return 1;
-}
-
-void round_thresholds(int it, int32_t& T, int32_t& D) {
-  switch (CFG.threshold) {
+void round_thresholds(const Config& cfg, int it, RoundState& round) {
+  switch (cfg.threshold) {
     case Threshold::decreasing:
-      PREVTWICE = 2 * T;
-      D += (CFG.rounds + 1 - it) * 5;
-      T = CFG.threshold_start - D;
-      CUTOFF = T;
+      round.PREVTWICE = 2 * round.T;
+      round.D += (cfg.rounds + 1 - it) * 5;
+      round.T = cfg.threshold_start - round.D;
+      round.CUTOFF = round.T;
       break;
     case Threshold::fixed_2500:
-      PREVTWICE = 2 * T;
-      T = 1300 - it;
-      CUTOFF = 2500;
+      round.PREVTWICE = 2 * round.T;
+      round.T = cfg.threshold_start - it;
+      round.CUTOFF = 2500;
       break;
     case Threshold::step_down_10:
-      CUTOFF = 1300 - 10 * it;
+      round.CUTOFF = cfg.threshold_start - 10 * it;
       break;
     case Threshold::none:
       break;
   }
 }
 
-void reset_bin_counts() { MCOUNT.dim(1, NMOVIES); }
-
-void obtain_members() {
-  switch (CFG.load_mode) {
-    case 0:
-      seed_categories();
-      grow_categories();
-      break;
-    case 1:
-      read_member_file(folder_file("catbinweights1.dat"), MEMBERS);
-      break;
-    default:
-      resize_members(quarter_users());
-      read_member_file(folder_file(("catbinweights" + std::to_string(CFG.load_mode) + ".dat").c_str()),
-                       MEMBERS);
-      break;
-  }
-}
-
-void score_bins(int32_t c, bool weighted, int32_t mincount, int32_t rows) {
-  std::vector<uint32_t> hist(static_cast<std::size_t>(NMOVIES + 1) * 5);
-  std::vector<int32_t> count(NMOVIES + 1, 0);
-  std::vector<uint8_t> best(NMOVIES + 1, 0);
-  tally_category(c, weighted, rows, hist, count.data(), best.data());
-  for (int32_t m = 1; m <= NMOVIES; ++m) {
-    MCOUNT(m) += count[m];
-    if (MCOUNT(m) > mincount) {
-      BINSCORE(c, m) = best[m];
-      MCOUNT(m) = 0;
-    }
-  }
-}
-
-void assign_users() {
-  for (int32_t c = 1; c <= NCAT; ++c) FILL(c) = 0;
-  std::vector<uint8_t> order(NCAT + 1);
-  for (int32_t u = 1; u <= NUSERS; ++u) {
-    for (int32_t k = 1; k <= NCAT; ++k) order[k] = static_cast<uint8_t>(k);
-    int32_t* row = &USERSCORE(u, 1) - 1;
-    quicksort_keyed(row, order.data(), 1, NCAT);
-    int32_t lim = CFG.limit, k = 0;
-    while (true) {
-      ++k;
-      int32_t c = order[k];
-      if (FILL(c) == NSLOT) {
-        if (lim < NCAT) {
-          ++lim;
-          continue;
-        }
-        break;
-      }
-      if (static_cast<uint32_t>(row[k]) > static_cast<uint32_t>(CUTOFF)) break;
-      TOTAL = TOTAL + static_cast<float>(static_cast<uint32_t>(row[k]));
-      ++ASSIGNED;
-      ++FILL(c);
-      MEMBERS(c, FILL(c)) = u;
-      if (k == lim) break;
-    }
-  }
-}
-
-void run_refinement() {
-  NCAT = CFG.ncat;
-  NSLOT = CFG.nslot_start;
-  MEMBERS.dim(1, NCAT, 1, NSLOT);
-  FILL.dim(1, NCAT);
-  BINSCORE.dim(1, NCAT, 1, NMOVIES);
-  USERSCORE.dim(1, NUSERS, 1, NCAT);
-  reset_bin_counts();
-
-  obtain_members();
-  if (CFG.initial_scoring) score_bins_uniform(false, CFG.mincount0, NSLOT);
-  switch (CFG.round_slots) {
-    case RoundSlots::sixteenth:
-      resize_members(rl::round_to_int(NUSERS / 16.0L));
-      break;
-    case RoundSlots::quarter:
-      resize_members(quarter_users());
-      break;
-    case RoundSlots::keep_then_double:
-      for (int32_t c = 1; c <= NCAT; ++c) FILL(c) = NSLOT;
-      break;
-    case RoundSlots::none:
-      break;
-  }
-  int32_t T = CFG.threshold_start, D = 0;
-  const int rounds = CFG.rounds;
-  for (int it = 1; it <= rounds; ++it) {
-    round_thresholds(it, T, D);
-    TOTAL = 0.0f;
-    ASSIGNED = 0;
-    if (CFG.round_scoring == RoundScoring::score_before) {
-      std::vector<int32_t> rows(NCAT + 1);
-      for (int32_t c = 1; c <= NCAT; ++c) rows[c] = FILL(c);
-      score_bins_all(false, CFG.mincount1, rows);
-    }
-    score_all_users(CFG.score, BINSCORE.data(), USERSCORE.data());
-    if (CFG.progress)
-      for (int32_t c = 1; c <= NCAT; ++c) {
-        rl::console_locate(5, 1);
-        rl::integer_item(0, c);
-        rl::text_item(0, CFG.progress_text, rl::line_end);
-      }
-    if (CFG.round_slots == RoundSlots::keep_then_double && it == 2)
-      resize_members(rl::round_to_int((4.0L * NUSERS) / 2.0L));
-    assign_users();
-    if (CFG.round_scoring == RoundScoring::rescore_after) {
-      for (int32_t c = 1; c <= NCAT; ++c) FILL(c) = NSLOT;
-      score_bins_uniform(true, CFG.mincount1, NSLOT);
-    }
-    if (CFG.round_scoring == RoundScoring::set_to_one)
-      std::memset(BINSCORE.data(), 1, BINSCORE.bytes());
-    rl::console_locate(6, 1);
-    rl::integer_item(0, it);
-    rl::text_item(0, "   ", rl::line_end);
-    rl::console_locate(7, 1);
-    rl::single_item(0, TOTAL);
-    rl::text_item(0, "   ");
-    rl::unsigned_item(0, ASSIGNED);
-    rl::text_item(0, "    ");
-    // 0 / 0 when nobody was assigned: printed as the not-a-number text.
-    rl::double_item(0, static_cast<double>(static_cast<long double>(TOTAL) / ASSIGNED));
-    rl::text_item(0, "   ");
-    rl::integer_item(0, 0);
-    rl::text_item(0, "       ", rl::line_end);
-  }
-  rl::text_item(0, "Movies scored on categories. (Part 4 of 6)", rl::line_end);
-  rl::text_item(0, "Bin scores per movie translated to user scores per bin. (Part 5 of 6)",
-                rl::line_end);
-  rl::open_file(folder_file("weights.dat"), rl::output_mode, 1);
-  rl::put_value(1, 0, NCAT);
-  rl::put_array(1, 0, BINSCORE);
-  rl::put_array(1, 0, USERSCORE);
-  rl::close_file(1);
-  rl::open_file(folder_file(CFG.load_mode == 0 ? "catbinweights1.dat" : "catbinweights2.dat"),
-                rl::output_mode, 1);
-  rl::put_array(1, 0, MEMBERS);
-  rl::close_file(1);
-  rl::text_item(0, "Bin score and user score saved. (Part 6 of 6)", rl::line_end);
-  rl::print_line_end(0);
-  rl::text_item(0, "Done!", rl::line_end);
+void run_refinement(Builder& b) {
+  start_model(b);
+  obtain_members(b);
+  const MovieBlocks blocks(b.lists, b.model.NCAT);
+  if (b.cfg.initial_scoring)
+    score_bins_all(b.lists, blocks, b.model, MemberWeight::one, 0, b.cfg.mincount0,
+                   std::vector<int32_t>(b.model.NCAT + 1, b.model.NSLOT));
+  resize_for_rounds(b);
+  b.round.T = b.cfg.threshold_start;
+  b.round.D = 0;
+  for (int it = 1; it <= b.cfg.rounds; ++it) run_round(b, blocks, it);
+  write_results(b);
 }
 
 }  // namespace cb

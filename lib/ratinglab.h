@@ -8,5 +8,6 @@
 #include "paths.h"
 #include "print.h"
 #include "record_file.h"
-#include "shared_inputs.h"
+#include "dataset.h"
+#include "files/prepared_inputs.h"
 #include "program.h"

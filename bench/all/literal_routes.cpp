@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "config.h"
 #include "bin_test_reference.h"
-#include "reference.h"
+#include "catbuild_reference.h"
 
 namespace {
 
@@ -84,14 +83,14 @@ int main(int argc, char** argv) {
     got = swapn2_bytes(r);
     expected = slurp(dir + "/swapn2.dat");
   } else {
-    ref::Ratings r;
+    cbref::Ratings r;
     r.nmovies = A, r.nusers = U;
     r.uend = uend, r.umovie = umovie, r.ustars = ustars;
     const std::string m = slurp(argv[3]);
     std::vector<int32_t> members(m.size() / 4);
     std::memcpy(members.data(), m.data(), members.size() * 4);
     t0 = std::chrono::steady_clock::now();
-    ref::Result res = ref::run(cb::catbuild_4, r, members, 1);
+    cbref::Result res = cbref::run("catbuild_4", r, members, 1);
     seconds = seconds_since(t0);
     got = res.files["weights.dat"];
     expected = slurp(argv[4]);

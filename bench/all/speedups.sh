@@ -25,7 +25,7 @@ if [ -z "$folder" ]; then
   if [ -d /work/bench_data ]; then folder=/work/bench_data/experiment; else folder=$build/bench_all; fi
 fi
 bin="$(cd "$build" && pwd)/bin"
-literal="$bench_build/bin/literal_routes"
+literal="$bench_build/bench/bin/literal_routes"
 [ -x "$literal" ] || { echo "speedups.sh: $literal is not built (cmake -DRATINGLAB_BENCH=ON)" >&2; exit 2; }
 lock=/work/bench_data/.bench.lock
 [ -e "$lock" ] || lock=$folder/.bench.lock

@@ -17,9 +17,9 @@ for f in userdata1.dat shortuserids2.dat statistics.dat movieend.dat movienames.
 done
 if [ ! -e "$DS/userdata1.dat" ]; then
   echo "no shared userdata1.dat yet: writing synthetic full-size ratings" >&2
-  "$BUILD/bin/make_bench_weights" --userdata "$DS/userdata1.dat"
+  "$BUILD/bench/bin/make_bench_weights" --userdata "$DS/userdata1.dat"
 fi
-if [ ! -e "$DS/weights.dat" ]; then "$BUILD/bin/make_bench_weights" "$DS/weights.dat" 32; fi
+if [ ! -e "$DS/weights.dat" ]; then "$BUILD/bench/bin/make_bench_weights" "$DS/weights.dat" 32; fi
 cd "$OWN/work"
 RATINGLAB_DRIVE_C=$OWN/drive_c flock "${LOCK:-/work/bench.lock}" \
   /usr/bin/time -v "$BUILD/bin/bin_test" </dev/null >bin_test.out 2>bin_test.time

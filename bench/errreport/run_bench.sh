@@ -22,12 +22,12 @@ if [ -e "$BENCH/drive_c/.done" ]; then
   echo "inputs: prepared shared files"
 else
   if [ ! -e "$OUT/work/probe.dat" ] || [ -L "$OUT/work/probe.dat" ]; then
-    "$BUILD/bin/errreport_bench_data" shared "$DS" "$OUT/work"
+    "$BUILD/bench/bin/errreport_bench_data" shared "$DS" "$OUT/work"
   fi
   echo "inputs: stand-ins (the prepared files are not ready)"
 fi
 if [ ! -e "$DS/weights.dat" ] || [ ! -e "$DS/weightsb.dat" ]; then
-  "$BUILD/bin/errreport_bench_data" models "$DS"
+  "$BUILD/bench/bin/errreport_bench_data" models "$DS"
 fi
 ls -l "$DS" "$OUT/work"
 

@@ -32,7 +32,7 @@ grep -E "Elapsed \(wall clock\)|Maximum resident set size|User time|System time|
 grep -v -E "^\s" time.txt | grep -v "Command being timed" || true
 echo "T = $(( $(stat -c %s data/rmse.dat) / 4 ))"
 tail -c 200 movie_rmse.out | tr '\r' ' ' | tail -2
-spot="$(dirname "$bin")/movie_rmse_spot_check"
+spot="$(dirname "$bin")/../bench/bin/movie_rmse_spot_check"
 if [[ $status -eq 0 && -x "$spot" ]]; then
   "$spot" 133 || status=$?
 fi

@@ -22,7 +22,7 @@ if [ "$PROGRAM" = predict_qualifying ]; then
     ln -sfn "$SHARED_WORK/predictdata.dat" "$OWN/work/predictdata.dat"
   elif [ ! -e "$OWN/work/predictdata.dat" ]; then
     echo "no shared predictdata.dat yet: writing a synthetic query list" >&2
-    "$BUILD/bin/make_bench_weights" --queries "$DS/shortuserids2.dat" "$OWN/work/predictdata.dat"
+    "$BUILD/bench/bin/make_bench_weights" --queries "$DS/shortuserids2.dat" "$OWN/work/predictdata.dat"
   fi
 else
   rm -f "$OWN/work/predictdata.dat"  # never write through a link to the shared list

@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "builder.h"
-#include "reference.h"
+#include "catbuild_reference.h"
+#include "rating_lists.h"
 
 namespace fx {
 
 // Random users over nmovies movies with lo..hi ratings each; stars drawn with a bias
 // per user group so categories differ. heavy > 0 adds that many ratings to user 1.
-inline ref::Ratings random_ratings(uint64_t seed, int32_t nusers, int32_t nmovies, int lo, int hi,
+inline cbref::Ratings random_ratings(uint64_t seed, int32_t nusers, int32_t nmovies, int lo, int hi,
                                    int heavy = 0) {
   std::mt19937_64 g(seed);
-  ref::Ratings r;
+  cbref::Ratings r;
   r.nmovies = nmovies;
   r.nusers = nusers;
   r.uend.assign(nusers + 1, 0);
@@ -43,10 +44,41 @@ inline ref::Ratings random_ratings(uint64_t seed, int32_t nusers, int32_t nmovie
   return r;
 }
 
+// Users who rate movies 1..nmovies as random_ratings does, except that every user u
+// with u % island_every == 0 (up to island_last) rates only a few of the movies
+// nmovies+1..nmovies+5, shared with nobody else.
+inline cbref::Ratings island_ratings(uint64_t seed, int32_t nusers, int32_t nmovies,
+                                     int32_t island_every, int32_t island_last) {
+  cbref::Ratings main = random_ratings(seed, nusers, nmovies, 5, 20);
+  std::mt19937_64 g(seed + 1);
+  cbref::Ratings r;
+  r.nmovies = nmovies + 5;
+  r.nusers = nusers;
+  r.uend.assign(nusers + 1, 0);
+  r.umovie.assign(1, 0);
+  r.ustars.assign(1, 0);
+  for (int32_t u = 1; u <= nusers; ++u) {
+    if (u % island_every == 0 && u <= island_last) {
+      for (int m = nmovies + 1; m <= nmovies + 5; ++m) {
+        if (g() % 3 == 0) continue;
+        r.umovie.push_back(static_cast<uint16_t>(m));
+        r.ustars.push_back(static_cast<uint8_t>(1 + g() % 5));
+      }
+    } else {
+      for (int32_t j = main.uend[u - 1] + 1; j <= main.uend[u]; ++j) {
+        r.umovie.push_back(main.umovie[j]);
+        r.ustars.push_back(main.ustars[j]);
+      }
+    }
+    r.uend[u] = static_cast<int32_t>(r.umovie.size()) - 1;
+  }
+  return r;
+}
+
 // Ratings from explicit lists: users[u-1] = {(movie, stars), ...} ascending.
-inline ref::Ratings explicit_ratings(int32_t nmovies,
+inline cbref::Ratings explicit_ratings(int32_t nmovies,
                                      const std::vector<std::vector<std::pair<int, int>>>& users) {
-  ref::Ratings r;
+  cbref::Ratings r;
   r.nmovies = nmovies;
   r.nusers = static_cast<int32_t>(users.size());
   r.uend.assign(r.nusers + 1, 0);
@@ -62,8 +94,8 @@ inline ref::Ratings explicit_ratings(int32_t nmovies,
   return r;
 }
 
-// Loads the ratings into the builder's tables.
-inline void load(const ref::Ratings& r) {
+// The builder's rating lists of the ratings.
+inline cb::RatingLists lists(const cbref::Ratings& r) {
   rl::Array<int32_t> uend;
   rl::Array<uint16_t> um;
   rl::Array<uint8_t> us;
@@ -73,7 +105,7 @@ inline void load(const ref::Ratings& r) {
   um.dim(1, n);
   us.dim(1, n);
   for (int64_t j = 1; j <= n; ++j) um(j) = r.umovie[j], us(j) = r.ustars[j];
-  cb::set_rating_lists(r.nmovies, r.nusers, std::move(uend), std::move(um), std::move(us));
+  return cb::rating_lists_from(r.nmovies, r.nusers, std::move(uend), std::move(um), std::move(us));
 }
 
 // Random member table entries (0 = empty) of the given count.

@@ -1,18 +1,88 @@
-#include "reference.h"
+#include "catbuild_reference.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <random>
+#include <stdexcept>
 #include <utility>
 
-#include "builder.h"  // draw() and seeding: the one random source
 #include "convert.h"
 
-namespace ref {
+namespace cbref {
 
 namespace {
 
 constexpr int32_t INF = 2147483647;
+
+enum class Score { ones_mean, all_mean, bin1_count, all_bin, ones_bin, all_bin10, bin1_25 };
+enum class Weight { one, prevtwice, quartic };
+
+// The configuration table, one program per entry; "—" values are left at zero.
+struct Program {
+  std::string name;
+  bool mean_flow = false;
+  int load_mode = 0;
+  int32_t ncat = 0, nslot = 0;
+  Distance distance = Distance::all_sq;
+  bool bucket = false;
+  std::array<int32_t, 12> step{};
+  Score score = Score::all_bin;
+  bool initial_scoring = false;
+  int32_t mincount0 = 0;
+  int rounds = 0;
+  int32_t limit = 0;
+  Weight weight = Weight::one;
+  int32_t mincount1 = 0;
+};
+
+constexpr std::array<int32_t, 12> TABLE_A = {2, 4, 8, 12, 20, 28, 40, 52, 60, 84, 100, 128};
+constexpr std::array<int32_t, 12> TABLE_B = {2, 4, 8, 16, 26, 38, 42, 58, 72, 92, 114, 138};
+
+Program program(const std::string& full) {
+  const bool grow = full.size() > 5 && full.compare(full.size() - 5, 5, "_grow") == 0;
+  const std::string name = grow ? full.substr(0, full.size() - 5) : full;
+  Program p;
+  p.name = name;
+  if (name == "catbuild_1" || name == "catbuild_2") {
+    if (grow) throw std::invalid_argument(full);
+    p.mean_flow = true;
+    p.ncat = 32;
+    p.score = name == "catbuild_1" ? Score::ones_mean : Score::all_mean;
+    return p;
+  }
+  if (name == "catbuild_3") {
+    p = {name, false, 2, 64, 600, Distance::ones_count, true, TABLE_A, Score::bin1_count, true, 5,
+         20, 32, Weight::prevtwice, 10};
+  } else if (name == "catbuild_4") {
+    p = {name, false, 2, 32, 1000, Distance::all_sq, false, TABLE_B, Score::all_bin, true, 10,
+         10, 8, Weight::quartic, 10};
+  } else if (name == "catbuild_5") {
+    p = {name, false, 2, 32, 1000, Distance::ones_25, false, TABLE_B, Score::ones_bin, true, 10,
+         10, 8, Weight::prevtwice, 5};
+  } else if (name == "catbuild_6") {
+    p = {name, false, 1, 32, 1000, Distance::all_sq, false, TABLE_B, Score::all_bin10, false, 0,
+         10, 4, Weight::one, 0};
+  } else if (name == "catbuild_7") {
+    p = {name, false, 2, 32, 1000, Distance::ones_25, false, TABLE_B, Score::bin1_25, true, 10,
+         20, 8, Weight::one, 0};
+  } else {
+    throw std::invalid_argument(full);
+  }
+  if (grow) p.load_mode = 0;
+  return p;
+}
+
+// The random source: the same generator and draw as the builder's.
+struct Draws {
+  std::mt19937_64 g;
+  explicit Draws(uint64_t seed) : g(seed) {}
+  int32_t draw(int32_t k) {
+    double r = static_cast<double>(g() >> 11) * 0x1.0p-53;
+    return static_cast<int32_t>(std::floor(static_cast<long double>(r) * k)) + 1;
+  }
+};
 
 struct Table {
   int64_t rows = 0, cols = 0;
@@ -35,7 +105,7 @@ int32_t rms(uint32_t sum, uint32_t n) {
 }
 
 struct Run {
-  const cb::Config& cfg;
+  const Program cfg;
   const Ratings& r;
   Result res;
   int32_t NCAT, NSLOT;
@@ -49,7 +119,7 @@ struct Run {
   float TOTAL = 0;
   uint32_t ASSIGNED = 0;
 
-  Run(const cb::Config& c, const Ratings& rr) : cfg(c), r(rr) {}
+  Run(const Program& c, const Ratings& rr) : cfg(c), r(rr) {}
 
   int32_t nm() const { return r.nmovies; }
 
@@ -63,7 +133,7 @@ struct Run {
   }
 
   int value(int32_t c, int32_t m) {
-    if (cfg.score == cb::ScoreRule::ones_mean || cfg.score == cb::ScoreRule::all_mean)
+    if (cfg.score == Score::ones_mean || cfg.score == Score::all_mean)
       return rl::round_to_int(MOVBIN[(c - 1) * nm() + m - 1] / 1000.0L);
     return BINSCORE[(c - 1) * nm() + m - 1];
   }
@@ -73,57 +143,38 @@ struct Run {
     for (uint32_t j = r.uend[u - 1] + 1; j <= static_cast<uint32_t>(r.uend[u]); ++j) {
       int x = r.ustars[j], v = value(c, r.umovie[j]);
       switch (cfg.score) {
-        case cb::ScoreRule::ones_mean:
+        case Score::ones_mean:
           if (x == 1 && v != 0) ++n, sum += (x - v) * (x - v);
           break;
-        case cb::ScoreRule::all_mean:
-        case cb::ScoreRule::all_bin:
-        case cb::ScoreRule::all_bin10:
+        case Score::all_mean:
+        case Score::all_bin:
+        case Score::all_bin10:
           if (v != 0) ++n, sum += (x - v) * (x - v);
           break;
-        case cb::ScoreRule::bin1_count:
+        case Score::bin1_count:
           if (v == 1) ++n, sum += x != 1 ? 1 : 0;
           break;
-        case cb::ScoreRule::ones_bin:
+        case Score::ones_bin:
           if (x == 1 && v != 0) ++n, sum += v != 1 ? 25 : 0;
           break;
-        case cb::ScoreRule::bin1_25:
+        case Score::bin1_25:
           if (v == 1) ++n, sum += x != 1 ? 25 : 0;
           break;
       }
     }
-    uint32_t minimum = cfg.score == cb::ScoreRule::all_bin10 ? 10 : 1;
+    uint32_t minimum = cfg.score == Score::all_bin10 ? 10 : 1;
     if (n < minimum) return -1;
     return rms(sum, n);
-  }
-
-  void quicksort_row(int32_t* keys, uint8_t* comp, int lo, int hi) {
-    std::deque<std::pair<int, int>> work{{lo, hi}};
-    while (!work.empty()) {
-      auto [a, b] = work.front();
-      work.pop_front();
-      if (b < a) continue;
-      int p = a + (b - a) / 2;
-      uint32_t P = static_cast<uint32_t>(keys[p]);
-      std::swap(keys[p], keys[b]), std::swap(comp[p], comp[b]);
-      int store = a;
-      for (int i = a; i <= b - 1; ++i)
-        if (static_cast<uint32_t>(keys[i]) <= P)
-          std::swap(keys[i], keys[store]), std::swap(comp[i], comp[store]), ++store;
-      std::swap(keys[store], keys[b]), std::swap(comp[store], comp[b]);
-      work.emplace_back(a, store - 1);
-      work.emplace_back(store + 1, b);
-    }
   }
 
   int32_t weight(int32_t u, int32_t c) {
     int32_t s = USERSCORE[(u - 1) * NCAT + c - 1];
     switch (cfg.weight) {
-      case cb::MemberWeight::one:
+      case Weight::one:
         return 1;
-      case cb::MemberWeight::prevtwice:
+      case Weight::prevtwice:
         return PREVTWICE - s;
-      case cb::MemberWeight::quartic: {
+      case Weight::quartic: {
         int32_t ss = s * s;
         long double q = (6250000 - ss) / 10000.0L;
         return rl::round_to_int(q * q / 100.0L);
@@ -156,40 +207,44 @@ struct Run {
     }
   }
 
-  void assign_users() {
-    for (auto& f : FILL) f = 0;
-    for (int32_t u = 1; u <= r.nusers; ++u) {
-      std::vector<uint8_t> order(NCAT + 1);
-      for (int k = 1; k <= NCAT; ++k) order[k] = static_cast<uint8_t>(k);
-      int32_t* row = &USERSCORE[(u - 1) * NCAT] - 1;
-      quicksort_row(row, order.data(), 1, NCAT);
-      int32_t lim = cfg.limit, k = 0;
-      for (;;) {
+  void assign() {
+    Assignment a;
+    a.nusers = r.nusers, a.ncat = NCAT, a.nslot = NSLOT, a.limit = cfg.limit, a.cutoff = CUTOFF;
+    a.userscore = std::move(USERSCORE);
+    a.members = std::move(MEMBERS.v);
+    a.fill = std::move(FILL);
+    a.total = TOTAL, a.assigned = ASSIGNED;
+    assign_users(a);
+    USERSCORE = std::move(a.userscore);
+    MEMBERS.v = std::move(a.members);
+    FILL = std::move(a.fill);
+    TOTAL = a.total, ASSIGNED = a.assigned;
+  }
+
+  // One growing step's value of candidate u, or EXCLUDED.
+  float candidate_value(const std::vector<int32_t>& sample, int s, int32_t c, int32_t u, bool bucket,
+                        float EXCLUDED) {
+    float sum = 0;
+    int32_t k = 0;
+    for (int q = 1; q <= s; ++q) {
+      int32_t d = member_distance(r, cfg.distance, MEMBERS.at(c, sample[q]), u);
+      if (d != INF) {
+        sum = static_cast<float>(sum + static_cast<long double>(d * d));
         ++k;
-        int32_t c = order[k];
-        if (FILL[c] == NSLOT) {
-          if (lim < NCAT) {
-            ++lim;
-            continue;
-          }
-          break;
-        }
-        if (static_cast<uint32_t>(row[k]) > static_cast<uint32_t>(CUTOFF)) break;
-        TOTAL = TOTAL + static_cast<uint32_t>(row[k]);
-        ++ASSIGNED;
-        ++FILL[c];
-        MEMBERS.at(c, FILL[c]) = u;
-        if (k == lim) break;
       }
     }
+    if (k == 0) return EXCLUDED;
+    if (bucket) return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
+    if (sum == 0) return EXCLUDED;
+    return static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / k));
   }
 
   void grow(uint64_t seed) {
-    cb::seed_random_with(seed);
+    Draws random(seed);
     const int32_t SEEDPOOL = rl::round_to_int(static_cast<long double>(r.nusers) * 0.1);
     std::vector<int32_t> MARK(r.nusers + 1, 0), PICKED(NSLOT + 1, 0), SAMPLE(13, 0);
     for (int32_t c = 1; c <= NCAT;) {
-      int32_t x = cb::draw(SEEDPOOL);
+      int32_t x = random.draw(SEEDPOOL);
       if (MARK[x] == 1) continue;
       MARK[x] = 1;
       MEMBERS.at(c, 1) = x;
@@ -197,7 +252,7 @@ struct Run {
     }
     for (auto& m : MARK) m = 0;
     res.out += crlf("Categories seeded. (Part 2 of 6)");
-    const bool bucket = cfg.variant == cb::GrowVariant::bucket;
+    const bool bucket = cfg.bucket;
     const float EXCLUDED = bucket ? 2147483648.0f : -1.0f;
     std::vector<float> DIST(r.nusers + 1);
     std::vector<int32_t> CAND(r.nusers + 1);
@@ -213,35 +268,14 @@ struct Run {
         if (s < 12) ++s;
         for (int q = 1; q <= s; ++q) {
           int32_t x;
-          do x = cb::draw(p - 1);
+          do x = random.draw(p - 1);
           while (PICKED[x] == 1);
           PICKED[x] = 1;
           SAMPLE[q] = x;
         }
         for (int q = 1; q <= s; ++q) PICKED[SAMPLE[q]] = 0;
-        for (int32_t u = 1; u <= r.nusers; ++u) {
-          if (MARK[u] == attempt) {
-            DIST[u] = EXCLUDED;
-            continue;
-          }
-          float sum = 0;
-          int32_t k = 0;
-          for (int q = 1; q <= s; ++q) {
-            int32_t d = member_distance(r, cfg.distance, MEMBERS.at(c, SAMPLE[q]), u);
-            if (d != INF) {
-              sum = static_cast<float>(sum + static_cast<long double>(d * d));
-              ++k;
-            }
-          }
-          if (k == 0)
-            DIST[u] = EXCLUDED;
-          else if (bucket)
-            DIST[u] = static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
-          else if (sum == 0)
-            DIST[u] = EXCLUDED;
-          else
-            DIST[u] = static_cast<float>(std::sqrt((static_cast<long double>(sum) - 1) / k));
-        }
+        for (int32_t u = 1; u <= r.nusers; ++u)
+          DIST[u] = MARK[u] == attempt ? EXCLUDED : candidate_value(SAMPLE, s, c, u, bucket, EXCLUDED);
         int64_t w = 0;
         if (bucket) {
           std::vector<std::vector<int32_t>> buckets(50001);
@@ -255,15 +289,19 @@ struct Run {
             if (DIST[u] != EXCLUDED) ++w, keys[w] = DIST[u], CAND[w] = u;
           quicksort_float(keys, CAND, 1, w);
         }
-        int64_t n = std::min<int64_t>({cfg.step[s - 1], NSLOT - p + 1, w});
+        const int64_t want = std::min<int64_t>(cfg.step[s - 1], NSLOT - p + 1);
+        const int64_t n = std::min<int64_t>(want, w);
+        if (n < want) ++res.shortfalls;
         for (int64_t i = 1; i <= n; ++i) MEMBERS.at(c, p + i - 1) = CAND[i], MARK[CAND[i]] = attempt;
         if (n > 0) {
           p += static_cast<int32_t>(n);
           fails = 0;
         } else {
+          ++res.empty_steps;
           --s;
           if (++fails == 5) {
-            MEMBERS.at(c, 1) = cb::draw(SEEDPOOL);
+            ++res.restarts;
+            MEMBERS.at(c, 1) = random.draw(SEEDPOOL);
             s = 0, fails = 0, p = 2, ++attempt;
             MARK[MEMBERS.at(c, 1)] = attempt;
           }
@@ -276,7 +314,7 @@ struct Run {
 
   void refinement(const std::vector<int32_t>& file, uint64_t seed) {
     NCAT = cfg.ncat;
-    NSLOT = cfg.nslot_start;
+    NSLOT = cfg.nslot;
     MEMBERS.dim(NCAT, NSLOT);
     FILL.assign(NCAT + 1, 0);
     BINSCORE.assign(NCAT * nm(), 0);
@@ -294,16 +332,16 @@ struct Run {
     }
     if (cfg.initial_scoring)
       for (int32_t c = 1; c <= NCAT; ++c) score_bins(c, false, cfg.mincount0, NSLOT);
-    if (cfg.name == std::string("catbuild_3")) {
+    const std::string name = cfg.name;
+    if (name == "catbuild_3") {
       NSLOT = rl::round_to_int(r.nusers / 16.0L);
       MEMBERS.dim(NCAT, NSLOT);
-    } else if (cfg.name == std::string("catbuild_6")) {
+    } else if (name == "catbuild_6") {
       for (int32_t c = 1; c <= NCAT; ++c) FILL[c] = NSLOT;
     } else {
       NSLOT = quarter;
       MEMBERS.dim(NCAT, NSLOT);
     }
-    const std::string name = cfg.name;
     int32_t T = name == "catbuild_3" ? 7000 : name == "catbuild_7" ? 6000 : 1300, D = 0;
     for (int it = 1; it <= cfg.rounds; ++it) {
       if (name == "catbuild_3" || name == "catbuild_7") {
@@ -330,7 +368,7 @@ struct Run {
         NSLOT = rl::round_to_int((4 * r.nusers) / 2.0L);
         MEMBERS.dim(NCAT, NSLOT);
       }
-      assign_users();
+      assign();
       if (name == "catbuild_3" || name == "catbuild_4" || name == "catbuild_5") {
         for (int32_t c = 1; c <= NCAT; ++c) FILL[c] = NSLOT;
         for (int32_t c = 1; c <= NCAT; ++c) score_bins(c, true, cfg.mincount1, NSLOT);
@@ -415,18 +453,18 @@ struct Run {
 
 }  // namespace
 
-int32_t member_distance(const Ratings& r, cb::DistanceRule rule, int32_t a, int32_t b) {
+int32_t member_distance(const Ratings& r, Distance rule, int32_t a, int32_t b) {
   uint32_t common = 0, sum = 0;
   uint32_t i = r.uend[b - 1] + 1;
   for (uint32_t j = r.uend[a - 1] + 1; j <= static_cast<uint32_t>(r.uend[a]); ++j) {
-    if (rule != cb::DistanceRule::all_sq && r.ustars[j] != 1) continue;
+    if (rule != Distance::all_sq && r.ustars[j] != 1) continue;
     while (i <= static_cast<uint32_t>(r.uend[b])) {
       if (r.umovie[i] == r.umovie[j]) {
         ++common;
         int x = r.ustars[j], y = r.ustars[i];
-        if (rule == cb::DistanceRule::all_sq) sum += (x - y) * (x - y);
-        if (rule == cb::DistanceRule::ones_count) sum += y != 1 ? 1 : 0;
-        if (rule == cb::DistanceRule::ones_25) sum += y != 1 ? 25 : 0;
+        if (rule == Distance::all_sq) sum += (x - y) * (x - y);
+        if (rule == Distance::ones_count) sum += y != 1 ? 1 : 0;
+        if (rule == Distance::ones_25) sum += y != 1 ? 25 : 0;
         break;
       }
       if (r.umovie[i] < r.umovie[j])
@@ -457,11 +495,59 @@ void quicksort_float(std::vector<float>& keys, std::vector<int32_t>& comp, int64
   }
 }
 
-Result run(const cb::Config& cfg, const Ratings& r, const std::vector<int32_t>& member_file,
+void quicksort_row(int32_t* keys, uint8_t* comp, int lo, int hi) {
+  std::deque<std::pair<int, int>> work{{lo, hi}};
+  while (!work.empty()) {
+    auto [a, b] = work.front();
+    work.pop_front();
+    if (b < a) continue;
+    int p = a + (b - a) / 2;
+    uint32_t P = static_cast<uint32_t>(keys[p]);
+    std::swap(keys[p], keys[b]), std::swap(comp[p], comp[b]);
+    int store = a;
+    for (int i = a; i <= b - 1; ++i)
+      if (static_cast<uint32_t>(keys[i]) <= P)
+        std::swap(keys[i], keys[store]), std::swap(comp[i], comp[store]), ++store;
+    std::swap(keys[store], keys[b]), std::swap(comp[store], comp[b]);
+    work.emplace_back(a, store - 1);
+    work.emplace_back(store + 1, b);
+  }
+}
+
+void assign_users(Assignment& a) {
+  const int32_t NCAT = a.ncat;
+  for (auto& f : a.fill) f = 0;
+  for (int32_t u = 1; u <= a.nusers; ++u) {
+    std::vector<uint8_t> order(NCAT + 1);
+    for (int k = 1; k <= NCAT; ++k) order[k] = static_cast<uint8_t>(k);
+    int32_t* row = &a.userscore[(u - 1) * NCAT] - 1;
+    quicksort_row(row, order.data(), 1, NCAT);
+    int32_t lim = a.limit, k = 0;
+    for (;;) {
+      ++k;
+      int32_t c = order[k];
+      if (a.fill[c] == a.nslot) {
+        if (lim < NCAT) {
+          ++lim;
+          continue;
+        }
+        break;
+      }
+      if (static_cast<uint32_t>(row[k]) > static_cast<uint32_t>(a.cutoff)) break;
+      a.total = a.total + static_cast<uint32_t>(row[k]);
+      ++a.assigned;
+      ++a.fill[c];
+      a.members[static_cast<std::size_t>(c - 1) * a.nslot + a.fill[c] - 1] = u;
+      if (k == lim) break;
+    }
+  }
+}
+
+Result run(const std::string& name, const Ratings& r, const std::vector<int32_t>& member_file,
            uint64_t seed) {
-  Run run(cfg, r);
+  Run run(program(name), r);
   run.res.out = crlf("Input data loaded. (Part 1 of 6)");
-  if (cfg.flow == cb::Flow::mean_statistics)
+  if (run.cfg.mean_flow)
     run.mean_flow(member_file);
   else
     run.refinement(member_file, seed);
@@ -478,4 +564,4 @@ std::string userdata_bytes(const Ratings& r) {
   return s;
 }
 
-}  // namespace ref
+}  // namespace cbref

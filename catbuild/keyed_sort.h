@@ -1,0 +1,19 @@
+// The keyed quicksort: its arrangement of equal keys is part of the builder's
+// behaviour (it decides which of two equally scored categories a user joins first and
+// which of two equally distant candidates joins a category), so it is exact.
+#pragma once
+
+#include <cstdint>
+
+namespace cb {
+
+// Single-precision keys (non-negative) with int32 companions, positions lo..hi.
+void quicksort_keyed(float* keys, int32_t* companions, int64_t lo, int64_t hi);
+// The same sort, but only ranges that reach position `limit` are sorted, so positions
+// lo..limit end as a full sort would leave them.
+void quicksort_keyed_prefix(float* keys, int32_t* companions, int64_t lo, int64_t hi,
+                            int64_t limit);
+// One row of int32 scores compared as unsigned, uint8 companions.
+void quicksort_keyed(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi);
+
+}  // namespace cb
