@@ -1,5 +1,5 @@
 // bin_test run as a program on small fixtures: the whole "swapn2.dat" against the
-// literal transcription, the exact console transcript, and bad inputs.
+// literal transcription, the exact console transcript, bad inputs and a full disk.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "convert.h"
 #include "bin_test_reference.h"
 #include "hand_model.h"
+#include "small_disk.h"
 #include "test_support.h"
 
 namespace {
@@ -20,17 +21,21 @@ using ratinglab::write_file;
 struct Drive {
   TempDir dir;
   std::string dataset() const { return dir / "drive_c/ratinglab/dataset"; }
-  // The loaded-only inputs are there (empty), so nothing is said about them.
   Drive() {
     ratinglab::make_dirs(dataset());
+    put_loaded_only();
+  }
+  // The loaded-only inputs are there (empty), so nothing is said about them.
+  void put_loaded_only() const {
     for (const char* name : {"shortuserids2.dat", "movienames.dat", "statistics.dat"}) put(name, "");
   }
   void put(const std::string& name, const std::string& bytes) const {
     write_file(dataset() + "/" + name, bytes);
   }
   std::string get(const std::string& name) const { return read_file(dataset() + "/" + name); }
-  ratinglab::RunResult run() const {
-    return run_program("bin_test", dir.path, {}, {{"RATINGLAB_DRIVE_C", dir / "drive_c"}});
+  ratinglab::RunResult run(std::vector<std::pair<std::string, std::string>> env = {}) const {
+    env.emplace_back("RATINGLAB_DRIVE_C", dir / "drive_c");
+    return run_program("bin_test", dir.path, {}, env);
   }
 };
 
@@ -138,6 +143,58 @@ TEST(BinTestProgram, BadValuesStopBeforeWriting) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     EXPECT_EQ(drive.get("swapn2.dat"), "previous");
   }
+}
+
+// 4000 users, each rating two of ten movies, in five categories: their maps take 24 bytes
+// a user and category, 480 KB in all.
+BinModel many_users() {
+  BinModel d;
+  d.A = 10, d.U = 4000, d.N = 5;
+  for (int j = 1; j <= d.N; ++j)
+    for (int m = 1; m <= d.A; ++m) d.BINSCORE.push_back(static_cast<uint8_t>(1 + (j + m) % 5));
+  d.UEND = {0};
+  d.UMOVIE = {0};
+  d.USTARS = {0};
+  for (int u = 1; u <= d.U; ++u) {
+    d.UMOVIE.insert(d.UMOVIE.end(), {static_cast<uint16_t>(1 + u % 5), static_cast<uint16_t>(6 + u % 5)});
+    d.USTARS.insert(d.USTARS.end(), {static_cast<uint8_t>(1 + u % 5), static_cast<uint8_t>(1 + u / 5 % 5)});
+    d.UEND.push_back(static_cast<int32_t>(d.UMOVIE.size()) - 1);
+    for (int j = 1; j <= d.N; ++j) d.USERSCORE.push_back((u * 7 + j) % 50);
+  }
+  return d;
+}
+
+// The inputs of many_users (120 KB) fit on a 256 KiB disk, their maps beside them do not:
+// the run stops with exit status 3 and one line on stderr, leaving the earlier maps (or
+// none, when there were none) and no temporary.
+TEST(BinTestProgram, FullDiskLeavesTheEarlierMaps) {
+  const BinModel small = hand_model(), large = many_users();
+  for (ratinglab::SmallDisk::Kind kind : ratinglab::SmallDisk::kinds())
+    for (bool earlier : {true, false}) {
+      SCOPED_TRACE(std::string(ratinglab::SmallDisk::name(kind)) + (earlier ? ", earlier maps" : ", no maps yet"));
+      Drive drive;
+      ratinglab::SmallDisk disk(drive.dataset(), 256 << 10, kind);
+      drive.put_loaded_only();
+      std::string before;
+      if (earlier) {
+        drive.put("userdata1.dat", userdata_bytes(small));
+        drive.put("weights.dat", weights_bytes(small));
+        auto first = drive.run(disk.env());
+        ASSERT_EQ(first.status, 0) << first.err;
+        before = drive.get("swapn2.dat");
+      }
+      drive.put("userdata1.dat", userdata_bytes(large));
+      drive.put("weights.dat", weights_bytes(large));
+      auto r = drive.run(disk.env());
+      EXPECT_EQ(r.status, 3);
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+      EXPECT_EQ(r.err.rfind("bin_test: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find("swapn2.dat"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+      EXPECT_EQ(ratinglab::file_exists(drive.dataset() + "/swapn2.dat"), earlier);
+      EXPECT_TRUE(!earlier || drive.get("swapn2.dat") == before);
+      EXPECT_EQ(ratinglab::temporaries_under(drive.dir.path), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ struct Site {
   ratinglab::RunResult run() { return ratinglab::run_program("pack_training", work()); }
   std::string table(const char* name) { return ratinglab::read_file(root / ("work/data/" + std::string(name))); }
   std::string trace() { return ratinglab::read_file(root / "work/testresults_training.txt"); }
+  // Every file under the working folder with its bytes, temporaries included.
+  std::map<std::string, std::string> outputs() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& line : ratinglab::folder_state(work())) {
+      std::string name = line.substr(0, line.find(' '));
+      if (name != "data") files[name] = ratinglab::read_file(work() + "/" + name);
+    }
+    return files;
+  }
   std::vector<std::string> data_files() {
     std::vector<std::string> names;
     for (auto& e : std::filesystem::directory_iterator(root / "work/data"))

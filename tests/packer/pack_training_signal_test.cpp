@@ -113,16 +113,6 @@ private:
   bool running_ = true;
 };
 
-// Every file under the working folder with its bytes.
-std::map<std::string, std::string> outputs(const Site& site) {
-  std::map<std::string, std::string> files;
-  for (const std::string& line : ratinglab::folder_state(site.work())) {
-    std::string name = line.substr(0, line.find(' '));
-    if (name != "data") files[name] = ratinglab::read_file(site.work() + "/" + name);
-  }
-  return files;
-}
-
 bool has_temporary(const std::map<std::string, std::string>& files) {
   for (const auto& [name, bytes] : files)
     if (name.find(".tmp-") != std::string::npos) return true;
@@ -144,19 +134,19 @@ TEST(PackTrainingSignals, InterruptedRunLeavesTheEarlierOutputs) {
   Site site;
   write_set(site, 3);
   ASSERT_EQ(site.run().status, 0);
-  const auto earlier = outputs(site);
+  const auto earlier = site.outputs();
   write_set(site, 5);  // a finished run would now change every table
 
   PtyRun run(program, site.work());
   ASSERT_TRUE(run.read_until("Loading and processing data, part 2...")) << run.transcript;
   run.freeze();
   const std::string staged = "data/longuserids.dat.tmp-" + std::to_string(run.pid);
-  EXPECT_TRUE(outputs(site).count(staged)) << "the run had staged no output yet";
+  EXPECT_TRUE(site.outputs().count(staged)) << "the run had staged no output yet";
   const std::size_t stop = run.transcript.size();
   run.signal(SIGINT);
   EXPECT_EQ(run.finish(), 130);
   EXPECT_NE(run.transcript.find(show_cursor, stop), std::string::npos);
-  EXPECT_EQ(outputs(site), earlier);
+  EXPECT_EQ(site.outputs(), earlier);
 }
 
 TEST(PackTrainingSignals, StopInTheKeyWaitKeepsTheFinishedRun) {
@@ -178,7 +168,7 @@ TEST(PackTrainingSignals, StopInTheKeyWaitKeepsTheFinishedRun) {
   Site plain;  // the same set run to its end
   write_set(plain, 5);
   ASSERT_EQ(plain.run().status, 0);
-  EXPECT_EQ(outputs(site), outputs(plain));
+  EXPECT_EQ(site.outputs(), plain.outputs());
 }
 
 TEST(PackTrainingSignals, TemporariesOfAKilledRunGoWithTheNextRun) {
@@ -191,9 +181,9 @@ TEST(PackTrainingSignals, TemporariesOfAKilledRunGoWithTheNextRun) {
     run.signal(SIGKILL);
     EXPECT_EQ(run.finish(), 128 + SIGKILL);
   }
-  EXPECT_TRUE(has_temporary(outputs(site)));
+  EXPECT_TRUE(has_temporary(site.outputs()));
   ASSERT_EQ(site.run().status, 0);
-  const auto after = outputs(site);
+  const auto after = site.outputs();
   EXPECT_FALSE(has_temporary(after));
   EXPECT_EQ(after.size(), 9u);  // the eight tables and the trace
 }
