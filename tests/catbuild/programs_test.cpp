@@ -9,6 +9,7 @@
 
 #include "fixtures.h"
 #include "catbuild_reference.h"
+#include "small_disk.h"
 #include "test_support.h"
 
 namespace {
@@ -260,5 +261,35 @@ TEST(Programs, GrowingStopsWhenARowCannotBeFilled) {
   EXPECT_FALSE(ratinglab::file_exists(s.dataset + "/weights.dat"));
 }
 
-}  // namespace
+// A disk that fills while the outputs are written: exit 3, one line, the model and
+// member file of the run before byte for byte, no temporary.
+TEST(Programs, FullDiskLeavesTheEarlierModel) {
+  auto small = fx::random_ratings(34, 400, 40, 3, 10);
+  auto large = fx::random_ratings(35, 4000, 40, 3, 10);
+  for (ratinglab::SmallDisk::Kind kind : ratinglab::SmallDisk::kinds()) {
+    SCOPED_TRACE(ratinglab::SmallDisk::name(kind));
+    Fixture s(cb::configuration(4));
+    ratinglab::SmallDisk disk(s.dataset, 512 << 10, kind);
+    auto env = disk.env();
+    env.push_back({"RATINGLAB_DRIVE_C", s.dir / "c"});
+    ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(small));
+    ratinglab::write_file(s.dataset + "/catbinweights2.dat",
+                          members_bytes(fx::random_members(36, 32 * 100, 400)));
+    auto first = ratinglab::run_program("catbuild_4", s.dir.path, {}, env);
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string weights = s.file("weights.dat");
+    // Inputs of 4000 users fit; their model (513 KB) and members (128 KB) do not.
+    const std::string members = members_bytes(fx::random_members(37, 32 * 1000, 4000));
+    ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(large));
+    ratinglab::write_file(s.dataset + "/catbinweights2.dat", members);
+    auto r = ratinglab::run_program("catbuild_4", s.dir.path, {}, env);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_TRUE(s.file("weights.dat") == weights);
+    EXPECT_TRUE(s.file("catbinweights2.dat") == members);
+    EXPECT_EQ(ratinglab::temporaries_under(s.dir.path), std::vector<std::string>{});
+  }
+}
 
+}  // namespace
