@@ -102,7 +102,7 @@ TEST(ImportRatings, BadInputStopsBeforeAnyOutput) {
   // The header is read now, so each file has a real one ("h" was not read before); more
   // than 17770 movies is refused under --strict only.
   const std::string h = "userId,movieId,rating,timestamp";
-  struct Case { std::string csv, message; std::vector<std::string> options; };
+  struct Case { std::string csv, message; std::vector<std::string> options = {}; };
   const Case cases[] = {
       {many, "ratings.csv: movieId at line 2: 17771, expected at most 17770 distinct movies", {"--strict"}},
       {h + "\n1,2,3\n", "ratings.csv: line at line 2: \"1,2,3\""},
