@@ -11,16 +11,15 @@ seconds=${1:-30}
 shift || true
 build=build-fuzz
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  targets=(raw_ratings import_ratings query_text userdata probe weights weightsb bin_maps
-           member_file errreport_probe)
-fi
 # An input larger than the default limit is needed only where one category of the
 # full movie count takes 71080 bytes.
 max_len() { case "$1" in weightsb) echo 160000 ;; *) echo 4096 ;; esac; }
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DRATINGLAB_FUZZ=ON -DRATINGLAB_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target fuzz_targets >/dev/null
+if [ ${#targets[@]} -eq 0 ]; then  # every target fuzz/targets.cmake lists
+  mapfile -t targets < <(sed -n 's/^fuzz_target(\([a-z0-9_]*\).*/\1/p' fuzz/targets.cmake)
+fi
 
 mkdir -p "$build/artifacts" "$build/logs"
 summary=()
