@@ -81,6 +81,13 @@ def main():
     put("member_file", "fits", u8(2, 3, 5) + members)
     put("member_file", "shorter_table", u8(1, 2, 5) + members)
 
+    # The small training set of the target: raw users 6, 7, 30878, 2647871; user 6
+    # rated movies 1 and 2, user 7 movie 1, user 30878 movie 3, user 2647871 nothing.
+    put("prepare_lists", "probe", b"\x00" + b"1:\n6\n7\n3:\r\n30878\r\n2:\n")
+    put("prepare_lists", "qualifying",
+        b"\x01" + b"1:\r\n30878,2005-12-26\r\n2647871,2005-01-02\r\n5:\n4:\n6,2004-02-29\n")
+    put("prepare_lists", "titles", b"\x02" + b"1,2003,Dinosaur Planet\n2,NULL,A, B, C\r\n17770,1,x\n")
+
 
 if __name__ == "__main__":
     main()
