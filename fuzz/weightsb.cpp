@@ -2,9 +2,9 @@
 // the user count from the length, then every table with every read checked.
 #include <cstdint>
 
-#include "errreport_b_traits.h"
 #include "fuzz_support.h"
 #include "load.h"
+#include "traits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fz::start_target("fuzz_weightsb");
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // Two categories with a few users: 4 + 2 x 71080 + 12 x users bytes.
   if (size > 160000) return 0;
   const std::string& path = file.write({reinterpret_cast<const char*>(data), size});
-  er::Run run{fz::errreport_b_traits(), {}, {}, {}};
+  er::Run run{er::errreport_b_traits, {}, {}, {}};
   fz::accepts([&] { er::load_model(run, path); });
   return 0;
 }
