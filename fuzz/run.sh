@@ -24,6 +24,7 @@ fi
 mkdir -p "$build/artifacts" "$build/logs"
 summary=()
 failed=0
+passed=0
 for name in "${targets[@]}"; do
   corpus="$build/corpus/$name"
   log="$build/logs/$name.log"
@@ -37,13 +38,15 @@ for name in "${targets[@]}"; do
   corp=$(grep -o 'corp: [0-9]*/[0-9]*[a-zA-Z]*' "$log" | tail -1 | cut -d' ' -f2)
   if [ "$status" -eq 0 ]; then
     result="ok"
+    passed=$((passed + 1))
   else
     result="FAILED (status $status; see $log)"
-    failed=1
+    failed=$((failed + 1))
     grep -E 'ERROR|SUMMARY|fuzz target:|Test unit written' "$log" | head -5 >&2 || true
   fi
   summary+=("$(printf '%-16s %12s executions  corpus %-12s %s' "$name" "${runs:-?}" "${corp:-?}" "$result")")
 done
 echo "fuzzing, $seconds s per target:"
 printf '  %s\n' "${summary[@]}"
-exit "$failed"
+echo "fuzzing: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
