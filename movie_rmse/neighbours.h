@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "array.h"
+#include "neighbour_lists.h"
+#include "packed_views.h"
 
-namespace rl {
-
-constexpr int32_t rmse_users = 480189;  // dense user ids 0..480188
+namespace movie_rmse {
 
 // The counts of a run. The program uses full_shape(); tests use smaller ones.
 struct Shape {
@@ -27,38 +27,25 @@ Shape full_shape();
 constexpr float coverage_threshold = 0.125f;  // share of common raters needed
 constexpr float no_value = -1;
 
-// The packed views (movie-major and user-major), as loaded.
-extern Array<int32_t> MOVIESTARTS;  // [0..movies]
-extern Array<int32_t> USERIDS;      // [0..N-1]
-extern Array<uint8_t> RATINGMOVIE;  // [0..N-1]
-extern Array<int32_t> USERSTARTS;   // [0..480189]
-extern Array<uint16_t> MOVIEIDS;    // [0..N-1]
-extern Array<uint8_t> RATINGUSER;   // [0..N-1]
-
-// The size order and the results.
-extern Array<uint32_t> SIZES;           // [0..movies-1] ratings per movie
-extern Array<uint16_t> ORDER;           // [0..movies-1] movie index at each size position
-extern Array<float> RMSE;               // [0..T-1] kept values, group after group
-extern Array<uint16_t> RMSE_MOVIES;     // [0..T-1] size positions of the kept candidates
-extern Array<uint16_t> PRIMARY_MOVIES;  // [0..primaries-1]
-extern Array<int32_t> GROUP_START;      // [0..primaries], element primaries = T
-
-// Sizes the six view tables (N elements for the per-rating ones), zero-filled.
-void size_views(const Shape& shape, int64_t n);
-
-// N from the length of "data/ratingmovie.dat" (1 when it is missing), then the six
-// views loaded from "data/" in their order; a missing file is left behind empty.
-void load_views(const Shape& shape);
+// The tables of one run.
+struct RmseRun {
+  Shape shape;
+  rl::PackedViews views;      // as read from "data/"
+  rl::Array<uint32_t> SIZES;  // [0..movies-1] ratings per movie
+  rl::Array<uint16_t> ORDER;  // [0..movies-1] movie index at each size position
+  rl::NeighbourLists lists;   // the groups, the primary movies and the group starts
+};
 
 // Sorts the movies by their number of ratings, most first.
-void sort_by_size(const Shape& shape);
+void sort_by_size(RmseRun& run);
 
 // Stops with exit status 2 when a start table or a walked user id would index
 // outside its table. Needs the size order.
-void check_views(const Shape& shape);
+void check_views(const RmseRun& run);
 
-// Fills the groups, the primary movies and the group starts, on `threads` threads.
-// With `progress` the console shows each primary's position as it is finished.
-void build_neighbours(const Shape& shape, int threads, bool progress);
+// Fills the groups, the primary movies and the group starts; the primaries are shared
+// out over the workers of the parallel helper. With `progress` the console shows each
+// primary's position as its group is taken.
+void build_neighbours(RmseRun& run, bool progress);
 
-}  // namespace rl
+}  // namespace movie_rmse

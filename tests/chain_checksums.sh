@@ -6,8 +6,8 @@
 #   tests/chain_checksums.sh [--bin BIN_DIR] [--ratings N] [--seed S] OUT_DIR
 #   tests/chain_checksums.sh --list DIR      # only the listing of an existing folder
 #
-# The chain: make_dataset OUT_DIR/download (N ratings, seed S), pack_training in
-# OUT_DIR/work, prepare_inputs of OUT_DIR/download with drive C at OUT_DIR/drive_c, and,
+# The chain: make_dataset OUT_DIR/download (N ratings, seed S), pack_training and
+# movie_rmse in OUT_DIR/work, prepare_inputs of OUT_DIR/download with drive C at OUT_DIR/drive_c, and,
 # when the research set lies beside the source tree, import_ratings of its ratings and
 # movies into OUT_DIR/imported. Each program's stdout, stderr and exit status are kept
 # as files too (OUT_DIR/console/). BIN_DIR defaults to build/bin of this tree.
@@ -50,6 +50,7 @@ run() {
 
 run make_dataset "$out" "$bin/make_dataset" download --ratings "$ratings" --seed "$seed" --threads 2
 run pack_training "$out/work" "$bin/pack_training"
+run movie_rmse "$out/work" "$bin/movie_rmse"
 run prepare_inputs "$out/work" env RATINGLAB_DRIVE_C="$out/drive_c" "$bin/prepare_inputs" ../download
 research="$here/../shared/data/ml-latest-small"
 if [ -f "$research/ratings.csv" ] && [ -x "$bin/import_ratings" ]; then

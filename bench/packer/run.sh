@@ -13,6 +13,8 @@ until [ -e "$bench/raw/.done" ]; do
   sleep 30
 done
 mkdir -p "$bench/work/data"
+# The working folder reads "../download/training_set/".
+[ -e "$bench/download" ] || ln -s "$bench/raw" "$bench/download"
 cd "$bench/work"
 # data/.done (set by the caller once the run is checked) is left as it is: the tables
 # come out byte-identical on every run.

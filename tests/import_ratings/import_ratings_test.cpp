@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "prepare_support.h"
-#include "shared_inputs.h"
+#include "prepared_inputs.h"
 
 using namespace ratinglab;
 using prep::movie_file_name;
@@ -173,7 +173,7 @@ TEST(ImportRatings, ResearchSetRunsThroughPreparation) {
   EXPECT_EQ(d.NUSERS, static_cast<int32_t>(users));
   EXPECT_EQ(d.NRATINGS, static_cast<int32_t>(lines) - queries);
   rl::Array<int32_t> SHORTID;
-  rl::read_shortids(t / "c/ratinglab/dataset/shortuserids2.dat", SHORTID);
+  rl::read_shortids(t / "c/ratinglab/dataset/shortuserids2.dat", SHORTID, rl::Need::used);
   rl::ProbeList p;
   rl::read_probe(t / "work/probe.dat", p);
   rl::check_probe("probe.dat", p, SHORTID, d.NUSERS);

@@ -8,109 +8,40 @@
 #include <tuple>
 #include <vector>
 
-#include "literal_route.h"
+#include "fixtures.h"
+#include "movie_rmse_reference.h"
 #include "neighbours.h"
 #include "test_support.h"
 
 using namespace ratinglab;
-using rl::Shape;
+using namespace rmse_test;
 
 namespace {
 
-struct Rating {
-  int32_t user, movie, star;
-};
+using Result = reference::RmseResult;
 
-// Fills the six view tables from a list of ratings: movie blocks by ascending user,
-// user blocks by ascending movie. `scramble` shuffles every third user's block (both
-// user-major tables in step), so that some blocks are not ascending.
-void set_views(const Shape& shape, std::vector<Rating> r, uint32_t scramble = 0) {
-  int64_t n = static_cast<int64_t>(r.size());
-  rl::size_views(shape, n);
-  std::stable_sort(r.begin(), r.end(), [](const Rating& a, const Rating& b) {
-    return std::tie(a.movie, a.user) < std::tie(b.movie, b.user);
-  });
-  int64_t k = 0;
-  for (int32_t m = 0; m <= shape.movies; ++m) {
-    while (k < n && r[k].movie < m) ++k;
-    rl::MOVIESTARTS(m) = static_cast<int32_t>(k);
-  }
-  for (int64_t e = 0; e < n; ++e) {
-    rl::USERIDS(e) = r[e].user;
-    rl::RATINGMOVIE(e) = static_cast<uint8_t>(r[e].star);
-  }
-  std::stable_sort(r.begin(), r.end(), [](const Rating& a, const Rating& b) {
-    return std::tie(a.user, a.movie) < std::tie(b.user, b.movie);
-  });
-  k = 0;
-  for (int32_t u = 0; u <= rl::rmse_users; ++u) {
-    while (k < n && r[k].user < u) ++k;
-    rl::USERSTARTS(u) = static_cast<int32_t>(k);
-  }
-  std::mt19937 g(scramble);
-  for (int32_t u = 0; scramble && u < rl::rmse_users; u += 3) {
-    if (rl::USERSTARTS(u) == n) break;
-    std::shuffle(r.begin() + rl::USERSTARTS(u), r.begin() + rl::USERSTARTS(u + 1), g);
-  }
-  for (int64_t e = 0; e < n; ++e) {
-    rl::MOVIEIDS(e) = static_cast<uint16_t>(r[e].movie);
-    rl::RATINGUSER(e) = static_cast<uint8_t>(r[e].star);
-  }
+Result literal_neighbours(const movie_rmse::RmseRun& run) {
+  return reference::rmse_neighbours(run.views, reference_shape(run.shape));
 }
 
-// Each user rates each movie with the given chance; with `twice`, some ratings come
-// twice with another star value.
-std::vector<Rating> random_ratings(uint32_t seed, int32_t movies, int32_t users, double chance,
-                                   bool twice = false) {
-  std::mt19937 g(seed);
-  std::uniform_real_distribution<double> u01(0, 1);
-  std::uniform_int_distribution<int> star(1, 5);
-  std::vector<Rating> r;
-  for (int32_t m = 0; m < movies; ++m) {
-    double c = chance * u01(g);  // movies of many sizes, ties included
-    for (int32_t u = 0; u < users; ++u) {
-      if (u01(g) >= c) continue;
-      r.push_back({u, m, star(g)});
-      if (twice && u01(g) < 0.2) r.push_back({u, m, star(g)});
-    }
-  }
-  return r;
-}
-
-using literal::Result;
-
-Result literal_neighbours(const Shape& sh) { return literal::neighbours(sh); }
-
-Result fast_neighbours(const Shape& sh, int threads) {
-  rl::sort_by_size(sh);
-  rl::check_views(sh);
-  rl::build_neighbours(sh, threads, false);
+// The program's route on the run's views; the number of workers comes from
+// RATINGLAB_THREADS (the tests run once with the machine's workers and once with one).
+Result fast_neighbours(movie_rmse::RmseRun& run) {
+  movie_rmse::sort_by_size(run);
+  movie_rmse::check_views(run);
+  movie_rmse::build_neighbours(run, false);
+  const rl::NeighbourLists& g = run.lists;
   Result res;
-  res.rmse.assign(rl::RMSE.data(), rl::RMSE.data() + rl::RMSE.count());
-  res.movies.assign(rl::RMSE_MOVIES.data(), rl::RMSE_MOVIES.data() + rl::RMSE_MOVIES.count());
-  res.primary.assign(rl::PRIMARY_MOVIES.data(),
-                     rl::PRIMARY_MOVIES.data() + rl::PRIMARY_MOVIES.count());
-  res.start.assign(rl::GROUP_START.data(), rl::GROUP_START.data() + rl::GROUP_START.count());
+  res.rmse.assign(g.RMSE.data(), g.RMSE.data() + g.RMSE.count());
+  res.movies.assign(g.RMSE_MOVIES.data(), g.RMSE_MOVIES.data() + g.RMSE_MOVIES.count());
+  res.primary.assign(g.PRIMARY_MOVIES.data(), g.PRIMARY_MOVIES.data() + g.PRIMARY_MOVIES.count());
+  res.start.assign(g.GROUP_START.data(), g.GROUP_START.data() + g.GROUP_START.count());
   return res;
 }
 
 template <class T>
-std::string table_bytes(const rl::Array<T>& a) {
-  return std::string(reinterpret_cast<const char*>(a.data()), a.bytes());
-}
-template <class T>
 std::string vector_bytes(const std::vector<T>& v) {
   return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
-}
-
-void write_views(const TempDir& dir) {
-  make_dirs(dir / "data");
-  write_file(dir / "data/moviestarts.dat", table_bytes(rl::MOVIESTARTS));
-  write_file(dir / "data/userids.dat", table_bytes(rl::USERIDS));
-  write_file(dir / "data/ratingmovie.dat", table_bytes(rl::RATINGMOVIE));
-  write_file(dir / "data/userstarts.dat", table_bytes(rl::USERSTARTS));
-  write_file(dir / "data/movieids.dat", table_bytes(rl::MOVIEIDS));
-  write_file(dir / "data/ratinguser.dat", table_bytes(rl::RATINGUSER));
 }
 
 std::string transcript(int32_t primaries) {
@@ -126,7 +57,7 @@ std::string transcript(int32_t primaries) {
 }  // namespace
 
 TEST(MovieRmse, FixedSettingsGiveTheStatedCounts) {
-  Shape s = rl::full_shape();
+  Shape s = movie_rmse::full_shape();
   EXPECT_EQ(s.movies, 17770);
   EXPECT_EQ(s.primaries, 533);
   EXPECT_EQ(s.candidates, 1777);
@@ -156,12 +87,11 @@ TEST(MovieRmse, FastRouteMatchesLiteralRouteOnRandomSets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seed);
-    set_views(c.shape, random_ratings(c.seed, c.shape.movies, c.users, c.chance, c.twice),
-              c.scramble);
-    Result expected = literal_neighbours(c.shape);
+    auto run = make_run(c.shape, random_ratings(c.seed, c.shape.movies, c.users, c.chance, c.twice),
+                        c.scramble);
+    Result expected = literal_neighbours(run);
     EXPECT_GT(expected.rmse.size(), 0u);
-    EXPECT_EQ(fast_neighbours(c.shape, 1), expected);
-    EXPECT_EQ(fast_neighbours(c.shape, 3), expected);
+    EXPECT_EQ(fast_neighbours(run), expected);
   }
 }
 
@@ -189,14 +119,14 @@ TEST(MovieRmse, CoverageUsesTheCappedCounter) {
     for (int32_t u = 0; u < c.common2; ++u) r.push_back({u, 2, 5});
     // Raters beyond the cap never count: more common raters there change nothing.
     for (int32_t u = 5000; u < c.raters; ++u) r.push_back({u, 1, 4});
-    set_views(sh, r);
-    Result got = fast_neighbours(sh, 2);
-    EXPECT_EQ(got, literal_neighbours(sh));
+    auto run = make_run(sh, r);
+    Result got = fast_neighbours(run);
+    EXPECT_EQ(got, literal_neighbours(run));
     ASSERT_EQ(got.primary, std::vector<uint16_t>{0});
     // Size positions: movie 1 is larger than movie 2 except in the 6000 case.
     std::vector<uint16_t> valued;
     for (uint16_t p = 1; p < 4; ++p) {
-      uint16_t movie = rl::ORDER(p);
+      uint16_t movie = run.ORDER(p);
       if ((movie == 1 && c.value1) || (movie == 2 && c.value2)) valued.push_back(p);
     }
     EXPECT_EQ(got.movies, valued);
@@ -213,9 +143,9 @@ TEST(MovieRmse, ZeroSortsAfterNoValueAndBeforePositiveValues) {
     if (u < 20) r.push_back({u, 2, 1 + u % 5});        // same stars: value 0
     if (u < 3) r.push_back({u, 3, 2});                 // too few common raters
   }
-  set_views(sh, r);
-  Result got = fast_neighbours(sh, 1);
-  EXPECT_EQ(got, literal_neighbours(sh));
+  auto run = make_run(sh, r);
+  Result got = fast_neighbours(run);
+  EXPECT_EQ(got, literal_neighbours(run));
   // Size order: 0, 1, 2, 3, 4. Places: -1 (itself), -1 (3), -1 (4), 0 (2), positive (1).
   ASSERT_EQ(got.rmse.size(), 2u);
   EXPECT_EQ(got.rmse[0], 0.0f);
@@ -237,9 +167,9 @@ TEST(MovieRmse, OnlyTheFirstKeptPlacesAreLookedAt) {
   };
   for (Case c : {Case{5, 3}, Case{2, 0}, Case{7, 5}}) {
     Shape sh{7, 3, 7, c.kept, 5000};
-    set_views(sh, r);
-    Result got = fast_neighbours(sh, 2);
-    EXPECT_EQ(got, literal_neighbours(sh));
+    auto run = make_run(sh, r);
+    Result got = fast_neighbours(run);
+    EXPECT_EQ(got, literal_neighbours(run));
     for (int32_t i = 0; i < 3; ++i) {
       EXPECT_EQ(static_cast<size_t>(got.start[i + 1] - got.start[i]), c.per_group) << i;
       for (int32_t e = got.start[i]; e < got.start[i + 1]; ++e) EXPECT_NE(got.movies[e], i);
@@ -250,9 +180,8 @@ TEST(MovieRmse, OnlyTheFirstKeptPlacesAreLookedAt) {
 // The program on a dense set with the fixed settings: 1400 rated movies, so most
 // primaries keep a group; sizes tie a lot.
 TEST(MovieRmseProgram, WritesTheFourFilesAsTheLiteralRouteDoes) {
-  Shape full = rl::full_shape();
-  set_views(full, random_ratings(11, 1400, 25, 1.6));
-  Result expected = literal_neighbours(full);
+  auto views = make_run(movie_rmse::full_shape(), random_ratings(11, 1400, 25, 1.6));
+  Result expected = literal_neighbours(views);
   ASSERT_EQ(expected.start.size(), 534u);
   EXPECT_EQ(expected.start.front(), 0);
   EXPECT_EQ(expected.start.back(), static_cast<int32_t>(expected.rmse.size()));
@@ -266,7 +195,7 @@ TEST(MovieRmseProgram, WritesTheFourFilesAsTheLiteralRouteDoes) {
     }
 
   TempDir dir;
-  write_views(dir);
+  write_views(dir, views);
   write_file(dir / "data/rmse.dat", std::string(5000, 'x'));  // replaced whole
   write_file(dir / "testresults.txt", "old");
   RunResult run = run_program("movie_rmse", dir.path);
@@ -281,20 +210,17 @@ TEST(MovieRmseProgram, WritesTheFourFilesAsTheLiteralRouteDoes) {
   EXPECT_EQ(read_file(dir / "testresults.txt"), "");
 }
 
-TEST(MovieRmseProgram, MissingInputsGiveNoNeighbours) {
+// No packed views at all: the run stops at the first one it reads, names its writer,
+// and neither creates the missing views nor writes any output.
+TEST(MovieRmseProgram, MissingInputsStopBeforeAnyOutput) {
   TempDir dir;
   make_dirs(dir / "data");
   RunResult run = run_program("movie_rmse", dir.path);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, transcript(533));
-  EXPECT_EQ(read_file(dir / "data/rmse.dat"), "");
-  EXPECT_EQ(read_file(dir / "data/rmseMovies.dat"), "");
-  EXPECT_EQ(read_file(dir / "data/rmseMoviesPrimary.dat").size(), 533u * 2);
-  EXPECT_EQ(read_file(dir / "data/rmseStart.dat"), std::string(534 * 4, '\0'));
-  // The missing views are left behind empty.
-  for (const char* f : {"ratinguser.dat", "moviestarts.dat", "userids.dat", "ratingmovie.dat",
-                        "userstarts.dat", "movieids.dat"})
-    EXPECT_EQ(read_file(dir / (std::string("data/") + f)), "") << f;
+  EXPECT_EQ(run.status, 2) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "movie_rmse: data/ratinguser.dat is missing; it is written by pack_training\n");
+  EXPECT_EQ(list_folder(dir.path), std::vector<std::string>{"data"});
+  EXPECT_EQ(list_folder(dir / "data"), std::vector<std::string>{});
 }
 
 TEST(MovieRmseProgram, OutOfRangeViewsStopBeforeAnyOutput) {
@@ -311,12 +237,11 @@ TEST(MovieRmseProgram, OutOfRangeViewsStopBeforeAnyOutput) {
       {"negative block start", "userstarts.dat", 0, -5, "data/userstarts.dat: block start at 0 holds -5"},
       {"user id beyond the users", "userids.dat", 0, 480189, "data/userids.dat: user id at 0 holds 480189"},
   };
-  Shape full = rl::full_shape();
-  set_views(full, random_ratings(3, 30, 10, 1.0));
+  auto views = make_run(movie_rmse::full_shape(), random_ratings(3, 30, 10, 1.0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    write_views(dir);
+    write_views(dir, views);
     std::string bytes = read_file(dir / (std::string("data/") + c.file));
     std::memcpy(bytes.data() + 4 * c.at, &c.value, 4);
     write_file(dir / (std::string("data/") + c.file), bytes);
@@ -330,8 +255,16 @@ TEST(MovieRmseProgram, OutOfRangeViewsStopBeforeAnyOutput) {
 }
 
 TEST(MovieRmseProgram, UnwritableOutputIsAFailure) {
-  TempDir dir;  // no "data/" folder: nothing can be saved
+  TempDir dir;  // a folder where "data/rmse.dat" should go: it cannot be replaced
+  write_views(dir, make_run(movie_rmse::full_shape(), random_ratings(3, 30, 10, 1.0)));
+  make_dirs(dir / "data/rmse.dat");
   RunResult run = run_program("movie_rmse", dir.path);
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find("movie_rmse: "), std::string::npos);
+  // None of the run's outputs is left, not even under a temporary name.
+  EXPECT_EQ(list_folder(dir / "data"),
+            (std::vector<std::string>{"movieids.dat", "moviestarts.dat", "ratingmovie.dat",
+                                      "ratinguser.dat", "rmse.dat", "userids.dat",
+                                      "userstarts.dat"}));
+  EXPECT_FALSE(file_exists(dir / "testresults.txt"));
 }

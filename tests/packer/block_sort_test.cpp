@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "block_sort.h"
-#include "reference.h"
+#include "packer_reference.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "index_sort.h"
-#include "reference.h"
+#include "packer_reference.h"
 
 namespace {
 

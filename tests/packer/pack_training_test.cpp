@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "reference.h"
+#include "pack_site.h"
+#include "packer_reference.h"
 #include "test_support.h"
 
 using ratinglab::le_bytes;
@@ -25,30 +26,6 @@ constexpr int raw_ids = 2649429;
 const char* const tables[] = {"longuserids.dat", "sdates.dat", "moviestarts.dat",
                               "ratingmovie.dat", "userids.dat", "ratinguser.dat",
                               "movieids.dat", "userstarts.dat"};
-
-// A working folder "work/" with "data/" and the raw files in "../download/training_set/".
-struct Site {
-  TempDir root;
-  Site(bool with_data = true) {
-    ratinglab::make_dirs(root / "download/training_set");
-    ratinglab::make_dirs(root / "work");
-    if (with_data) ratinglab::make_dirs(root / "work/data");
-  }
-  void raw(int movie, const std::string& bytes) {
-    char name[32];
-    std::snprintf(name, sizeof name, "mv_%07d.txt", movie);
-    ratinglab::write_file(root / ("download/training_set/" + std::string(name)), bytes);
-  }
-  ratinglab::RunResult run() { return run_program("pack_training", root / "work"); }
-  std::string table(const char* name) { return read_file(root / ("work/data/" + std::string(name))); }
-  std::string trace() { return read_file(root / "work/testresults_training.txt"); }
-  std::vector<std::string> data_files() {
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(root / "work/data"))
-      names.push_back(e.path().filename().string());
-    return names;
-  }
-};
 
 std::string repeated_int32(std::vector<int32_t> head, int32_t fill, std::size_t count) {
   head.resize(count, fill);
@@ -237,6 +214,7 @@ TEST(PackTraining, BadInputStopsBeforeAnyOutput) {
       {"12,x,2005-01-02", "star value at line 3: \"x\""},
       {"12,3,2005-02-30", "date at line 3: \"2005-02-30\""},
       {"12,3,01/02/2005", "date at line 3: \"01/02/2005\""},
+      {"12,\x01" "9\r\x1b,2005-01-02", "star value at line 3: \"\\x019\\r\\x1b\""},  // bytes escaped
   };
   for (const Case& c : cases) {
     Site site;
@@ -263,6 +241,44 @@ TEST(PackTraining, A480190thUserIsRefused) {
   EXPECT_EQ(r.err.rfind("pack_training: ../download/training_set/mv_0000002.txt: raw user id at line 3: \"2649000\"", 0), 0u)
       << r.err;
   EXPECT_TRUE(site.data_files().empty());
+}
+
+// Without any raw movie file there is nothing to pack: a missing folder, an empty one,
+// one with other files only, or a file in its place stop the run before anything is
+// read or written. (A single missing movie file is a movie without ratings.)
+TEST(PackTraining, NoRawMovieFileStopsTheRun) {
+  const std::string folder = "pack_training: ../download/training_set/";
+  const std::string writer = "make_dataset or import_ratings (or comes with the dataset's own download)\n";
+  const std::string none = folder + " holds no raw movie file (mv_0000001.txt .. mv_0017770.txt); they are written by " + writer;
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;  // in download/; "-" removes training_set/ first
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing folder", {"-"}, folder + " is missing; it is written by " + writer},
+      {"empty folder", {}, none},
+      {"other files only", {"training_set/movie_titles.txt", "training_set/mv_0017771.txt",
+                            "training_set/mv_1.txt", "training_set/mv_0000001.csv"}, none},
+      {"a file in its place", {"-", "training_set"},
+       folder + " is not a folder; the raw movie files are written by " + writer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Site site;
+    for (const std::string& f : c.files) {
+      if (f == "-")
+        std::filesystem::remove_all(site.root / "download/training_set");
+      else
+        ratinglab::write_file(site.root / ("download/" + f), "1:\n5,3,2005-01-02\n");
+    }
+    const auto before = ratinglab::folder_state(site.root.path);
+    auto r = site.run();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ratinglab::folder_state(site.root.path), before);
+  }
 }
 
 TEST(PackTraining, MissingDataFolderFailsTheFirstSave) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "table_io.h"
+#include "packed_views.h"
 #include "test_support.h"
 
 using ratinglab::le_bytes;

@@ -4,7 +4,7 @@
 #include "bad_line.h"
 #include "fail.h"
 #include "import.h"
-#include "shared_inputs.h"
+#include "dataset.h"
 
 namespace {
 

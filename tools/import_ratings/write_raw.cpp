@@ -10,7 +10,7 @@
 #include "import.h"
 #include "movie_file_name.h"
 #include "record_file.h"
-#include "shared_inputs.h"
+#include "dataset.h"
 
 namespace {
 

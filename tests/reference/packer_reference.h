@@ -1,9 +1,8 @@
 // Independent versions of what the packer computes (the index sort and the binary
 // search step by step, day numbers through the standard calendar), kept apart from the
-// library so tests can hold the library to them.
+// programs so tests can hold them to these.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -67,11 +66,6 @@ int64_t bsearch(const T* table, T key, int64_t lo, int64_t hi, int& found) {
 }
 
 // Days from 1 October 1998 to the date.
-inline int32_t day_count(int y, int m, int d) {
-  using namespace std::chrono;
-  sys_days date = year{y} / month{static_cast<unsigned>(m)} / day{static_cast<unsigned>(d)};
-  sys_days base = year{1998} / October / 1;
-  return static_cast<int32_t>((date - base).count());
-}
+int32_t day_count(int y, int m, int d);
 
 }  // namespace reference
