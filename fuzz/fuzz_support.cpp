@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "fail.h"
 
@@ -13,6 +16,23 @@ namespace fz {
 namespace {
 
 [[noreturn]] void throw_stop(int status, const std::string& text) { throw Stop{status, text}; }
+
+// The folders of this process, removed at its end.
+std::vector<std::string>& folders() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+void remove_folders() {
+  for (const std::string& folder : folders()) {
+    if (DIR* d = ::opendir(folder.c_str())) {
+      while (const dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') ::unlink((folder + e->d_name).c_str());
+      ::closedir(d);
+    }
+    ::rmdir(folder.c_str());
+  }
+}
 
 }  // namespace
 
@@ -56,6 +76,20 @@ const std::string& InputFile::write(std::string_view bytes) {
     std::abort();
   }
   return path_;
+}
+
+InputFolder::InputFolder() {
+  char folder[] = "/dev/shm/ratinglab-fuzz-XXXXXX";
+  if (!::mkdtemp(folder)) fail_target("cannot make a folder in /dev/shm");
+  path_ = std::string(folder) + "/";
+  if (folders().empty()) std::atexit(remove_folders);
+  folders().push_back(path_);
+}
+
+void InputFolder::write(const std::string& name, std::string_view bytes) {
+  std::FILE* f = std::fopen((path_ + name).c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    fail_target("cannot write " + path_ + name);
 }
 
 }  // namespace fz

@@ -53,6 +53,19 @@ private:
   std::string path_;
 };
 
+// A folder in /dev/shm for readers that take a folder of fixed file names; removed with
+// its files when the process ends. path() ends with "/".
+class InputFolder {
+public:
+  InputFolder();
+  const std::string& path() const { return path_; }
+  // The file NAME in the folder holding exactly the bytes.
+  void write(const std::string& name, std::string_view bytes);
+
+private:
+  std::string path_;
+};
+
 // The leading bytes of a fuzz input taken one by one as small parameters; what is left
 // is the file or text the reader gets.
 struct Params {
@@ -65,6 +78,14 @@ struct Params {
     uint8_t b = static_cast<uint8_t>(rest.front());
     rest.remove_prefix(1);
     return b;
+  }
+  // A part of the input: a two-byte little-endian length, then that many bytes (or what
+  // is left).
+  std::string_view part() {
+    const std::size_t n = byte() | static_cast<std::size_t>(byte()) << 8;
+    const std::string_view p = rest.substr(0, n);
+    rest.remove_prefix(p.size());
+    return p;
   }
 };
 

@@ -81,6 +81,15 @@ def main():
     put("member_file", "fits", u8(2, 3, 5) + members)
     put("member_file", "shorter_table", u8(1, 2, 5) + members)
 
+    # Neighbour lists of 2 groups (2 and 1 neighbours): rmseStart, rmseMoviesPrimary,
+    # rmse as parts with a two-byte length, then rmseMovies.
+    def part(b):
+        return struct.pack("<H", len(b)) + b
+    lists = (part(i32(0, 2, 3)) + part(u16(5, 9)) + part(struct.pack("<3f", 0.5, 0.75, 0.25))
+             + u16(1, 2, 3))
+    put("neighbour_lists", "two_groups", u8(2) + lists)
+    put("neighbour_lists", "no_groups", u8(0) + part(i32(0)) + part(b"") + part(b""))
+
     # The small training set of the target: raw users 6, 7, 30878, 2647871; user 6
     # rated movies 1 and 2, user 7 movie 1, user 30878 movie 3, user 2647871 nothing.
     put("prepare_lists", "probe", b"\x00" + b"1:\n6\n7\n3:\r\n30878\r\n2:\n")

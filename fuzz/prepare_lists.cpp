@@ -2,10 +2,7 @@
 // set: probe.txt, qualifying.txt and movie_titles.txt (the first byte picks one). The
 // qualifying text it writes must give the predictor's passes the same query list.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "dataset.h"
 #include "fuzz_support.h"
@@ -32,18 +29,11 @@ namespace {
 
 const char* const lists[] = {"probe.txt", "qualifying.txt", "movie_titles.txt"};
 
-void remove_raw_folder() {
-  for (const char* name : lists) ::unlink((RAW_DIR + "/" + name).c_str());
-  ::rmdir(RAW_DIR.c_str());
-}
-
 // Raw users 6, 7, 30878 and 2647871 are short users 1..4: user 1 rated movies 1 and 2,
 // user 2 movie 1, user 3 movie 3, user 4 nothing.
-void set_up() {
-  char folder[] = "/dev/shm/ratinglab-fuzz-XXXXXX";
-  if (!::mkdtemp(folder)) fz::fail_target("cannot make a raw folder in /dev/shm");
-  RAW_DIR = folder;
-  std::atexit(remove_raw_folder);
+void set_up(const fz::InputFolder& folder) {
+  RAW_DIR = folder.path();
+  RAW_DIR.pop_back();  // prepare_inputs keeps its raw folder without the slash
   SHORTID.dim(1, rl::max_raw_user);
   const int32_t raw[] = {6, 7, 30878, 2647871};
   for (int32_t u = 1; u <= 4; ++u) SHORTID(raw[u - 1]) = u;
@@ -56,12 +46,6 @@ void set_up() {
   const uint16_t movies[] = {1, 2, 1, 3};
   for (int32_t u = 0; u <= 4; ++u) UEND(u) = ends[u];
   for (int32_t k = 1; k <= 4; ++k) UMOVIE(k) = movies[k - 1], USTARS(k) = static_cast<uint8_t>(k);
-}
-
-void write_list(const char* name, std::string_view bytes) {
-  std::FILE* f = std::fopen((RAW_DIR + "/" + name).c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-    fz::fail_target("cannot write the list file");
 }
 
 void check_probe_groups() {
@@ -95,12 +79,13 @@ void check_query_text() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fz::start_target("fuzz_prepare_lists");
-  static bool ready = (set_up(), true);
+  static fz::InputFolder raw;
+  static bool ready = (set_up(raw), true);
   (void)ready;
   if (size > 65536) return 0;
   fz::Params params(data, size);
   const int list = params.byte() % 3;
-  write_list(lists[list], params.rest);
+  raw.write(lists[list], params.rest);
   PEND.clear(), PMOVIE.clear(), PUSER.clear(), PSTARS.clear();
   QTEXT.clear(), QEND.clear(), QMOVIE.clear(), QUSER.clear();
   if (list == 0) {

@@ -11,6 +11,7 @@ fuzz_target(weightsb errreport_core)
 fuzz_target(bin_maps ratinglab_lib)
 fuzz_target(member_file ratinglab_lib)
 fuzz_target(errreport_probe errreport_core)
+fuzz_target(neighbour_lists ratinglab_lib)
 
 # prepare_inputs' reading of probe.txt, qualifying.txt and movie_titles.txt, compiled
 # from its folder as it stands (the program keeps its tables in globals that the target
