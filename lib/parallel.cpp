@@ -14,15 +14,15 @@ namespace {
 int workers_from_environment() {
   unsigned hardware = std::thread::hardware_concurrency();
   int n = hardware == 0 ? 1 : static_cast<int>(hardware);
-  const char* cap = std::getenv("RATINGLAB_THREADS");
-  if (cap && *cap) {
+  const char* given = std::getenv("RATINGLAB_THREADS");
+  if (given && *given) {
     char* end = nullptr;
-    long v = std::strtol(cap, &end, 10);
-    if (*end != '\0' || v < 1)
-      warn(std::string("RATINGLAB_THREADS=\"") + cap +
-           "\" is not a whole number of at least 1; using " + std::to_string(n) + " workers");
-    else if (v < n)
-      n = static_cast<int>(v);
+    long v = std::strtol(given, &end, 10);
+    if (*end != '\0' || v < 1 || v > 1024)
+      warn(std::string("RATINGLAB_THREADS=\"") + given +
+           "\" is not a whole number from 1 to 1024; using " + std::to_string(n) + " workers");
+    else
+      n = static_cast<int>(v);  // more than the cores is allowed: results never depend on it
   }
   return n;
 }

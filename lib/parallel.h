@@ -2,9 +2,9 @@
 // that are handed out in increasing order, so a loop whose chunks write disjoint
 // results gives the same bytes whatever the number of workers.
 //
-// The number of workers is the machine's hardware concurrency, capped by the
-// environment variable RATINGLAB_THREADS (a whole number of at least 1); with one
-// worker everything runs on the calling thread and no thread is started.
+// The number of workers is the machine's hardware concurrency, or the number the
+// environment variable RATINGLAB_THREADS gives (1 to 1024); with one worker everything
+// runs on the calling thread and no thread is started.
 #pragma once
 
 #include <condition_variable>

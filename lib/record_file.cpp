@@ -295,6 +295,23 @@ int64_t file_length(int slot) {
   return static_cast<int64_t>(st.st_size);
 }
 
+void stage_link(std::string_view target, const std::string& points_to) {
+  install_hooks();
+  const std::string path = map_path(target);
+  remove_stale_temporaries(path);
+  unstage(path);
+  const std::string temp = temporary_name(path);
+  const int index = register_temporary(temp);
+  ::unlink(temp.c_str());
+  if (::symlink(points_to.c_str(), temp.c_str()) != 0) {
+    std::string why = error_text();
+    forget_temporary(index);
+    fail_output("cannot link " + path + " to " + points_to + ": " + why);
+  }
+  g_staged.push_back({temp, path, index});
+  if (!g_staging) commit_outputs();
+}
+
 void stage_outputs() { g_staging = true; }
 
 void commit_outputs() {

@@ -67,6 +67,11 @@ std::string read_whole_text(int slot);
 // Size of the file in bytes; the position stays where it was. 0 for a closed slot.
 int64_t file_length(int slot);
 
+// A symbolic link as an output: made at once under the target's temporary name and,
+// like a closed output file, renamed over the target (an older link) at the commit;
+// removed with the other temporaries when the run fails or is stopped.
+void stage_link(std::string_view target, const std::string& points_to);
+
 // From now on, closed outputs wait for commit_outputs() instead of replacing their
 // targets at once.
 void stage_outputs();

@@ -45,4 +45,10 @@ std::string read_qualifying_text(const std::string& path, Need need) {
   return text;
 }
 
+void write_qualifying_text(const std::string& path, const std::string& text) {
+  open_file(path, output_mode, 1);
+  put_bytes(1, 0, text.data(), text.size());
+  close_file(1);
+}
+
 }  // namespace rl

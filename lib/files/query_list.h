@@ -40,4 +40,9 @@ void write_query_list(const std::string& path, const QueryList& q);
 // The whole qualifying text as it is on disk ("" when a loaded-only one is missing).
 std::string read_qualifying_text(const std::string& path, Need need);
 
+// Every line of the qualifying text ends in CR LF: the predictor's parser looks for the CR.
+inline constexpr const char* qualifying_line_end = "\r\n";
+// Writes the text (lines already ended with qualifying_line_end) as it stands.
+void write_qualifying_text(const std::string& path, const std::string& text);
+
 }  // namespace rl

@@ -2,12 +2,18 @@
 // here and checked line by line against the layout and the requested counts.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+#include "small_disk.h"
 #include "test_support.h"
 
 using namespace ratinglab;
@@ -268,3 +274,117 @@ TEST(MakeDataset, HelpAndWriteFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The whole dataset of a folder, or "" when a file of it is missing.
+std::string dataset_bytes(const std::string& out) {
+  if (!file_exists(out + "/movie_titles.txt")) return "";
+  return all_bytes(out);
+}
+
+}  // namespace
+
+TEST(MakeDataset, SameBytesForOneWorkerAndThree) {
+  TempDir dir;
+  std::map<std::string, std::string> got;
+  for (const char* workers : {"1", "3"}) {
+    RunResult r = run_program("make_dataset", dir.path, {dir / workers, "--ratings", "50000", "--seed", "3"},
+                              {{"RATINGLAB_THREADS", workers}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    got[workers] = all_bytes(dir / workers);
+  }
+  EXPECT_TRUE(got["1"] == got["3"]);
+}
+
+TEST(MakeDataset, RerunReplacesTheDatasetAndLeavesOtherEntries) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  auto run = [&](const char* seed) {
+    RunResult r = run_program("make_dataset", dir.path, {out, "--ratings", "20000", "--seed", seed});
+    EXPECT_EQ(r.status, 0) << r.err;
+  };
+  run("1");
+  write_file(out + "/notes.txt", "mine");
+  run("2");
+  // Every file of the first run is replaced: the same bytes as the seed in a fresh folder.
+  TempDir fresh;
+  RunResult r = run_program("make_dataset", fresh.path, {fresh / "out", "--ratings", "20000", "--seed", "2"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(all_bytes(fresh / "out") == all_bytes(out));
+  EXPECT_EQ(read_file(out + "/notes.txt"), "mine");
+  EXPECT_EQ(list_folder(out), (std::vector<std::string>{"movie_titles.txt", "notes.txt", "probe.txt",
+                                                         "qualifying.txt", "qualifying_answers.txt",
+                                                         "training_set"}));
+  EXPECT_EQ(list_folder(out + "/training_set").size(), 17770u);
+}
+
+TEST(MakeDataset, FullDiskLeavesTheEarlierDatasetWhole) {
+  // 17770 small movie files take a 4 KiB page each (73 MB): one dataset fits on 100 MB,
+  // a second one beside it does not.
+  for (SmallDisk::Kind kind : SmallDisk::kinds()) {
+    SCOPED_TRACE(SmallDisk::name(kind));
+    TempDir dir;
+    SmallDisk disk(dir / "disk", 100 << 20, kind);
+    const std::string out = dir / "disk/out";
+    auto run = [&](const std::string& folder, const char* seed) {
+      return run_program("make_dataset", dir.path, {folder, "--ratings", "20000", "--seed", seed},
+                         disk.env());
+    };
+    RunResult first = run(out, "1");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::string before = dataset_bytes(out);
+
+    RunResult r = run(out, "2");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line, whatever the workers
+    EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+    EXPECT_TRUE(dataset_bytes(out) == before);
+    EXPECT_EQ(temporaries_under(dir / "disk"), std::vector<std::string>{});
+
+    // A folder the failed run made is gone again.
+    r = run(dir / "disk/new", "2");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_FALSE(file_exists(dir / "disk/new"));
+    EXPECT_EQ(list_folder(dir / "disk"), std::vector<std::string>{"out"});
+  }
+}
+
+TEST(MakeDataset, StopSignalLeavesTheEarlierDatasetWhole) {
+  TempDir dir;
+  const std::string out = dir / "out";
+  RunResult first = run_program("make_dataset", dir.path, {out, "--ratings", "20000"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string before = dataset_bytes(out);
+
+  // A larger run on several workers, stopped while its movie files are being written.
+  const std::string exe = program_path("make_dataset");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv("RATINGLAB_THREADS", "3", 1);
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execl(exe.c_str(), exe.c_str(), out.c_str(), "--ratings", "3000000", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string staged = out + "/.make_dataset.tmp-" + std::to_string(pid) + "/training_set";
+  bool writing = false;
+  for (int i = 0; i < 30000 && !writing; ++i) {
+    std::error_code ec;
+    std::size_t n = 0;
+    for (auto it = std::filesystem::directory_iterator(staged, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+      ++n;
+    writing = n >= 1000;
+    if (!writing) ::usleep(1000);
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(writing) << "the run ended before its files were being written";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_TRUE(dataset_bytes(out) == before);
+  EXPECT_EQ(temporaries_under(dir.path), std::vector<std::string>{});
+}

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "prepare_support.h"
-#include "shared_inputs.h"
+#include "files/prepared_inputs.h"
 
 using namespace ratinglab;
 using prep::movie_file_name;
@@ -88,7 +88,7 @@ TEST(PrepareInputs, HandSetGivesEveryFileByteForByte) {
   rl::read_userdata(t.dataset("userdata1.dat"), d);
   rl::check_userdata("userdata1.dat", d, 17770);
   rl::Array<int32_t> SHORTID;
-  rl::read_shortids(t.dataset("shortuserids2.dat"), SHORTID);
+  rl::read_shortids(t.dataset("shortuserids2.dat"), SHORTID, rl::Need::used);
   rl::ProbeList p;
   rl::read_probe(t.work() + "/probe.dat", p);
   rl::check_probe("probe.dat", p, SHORTID, d.NUSERS);

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "prepare_support.h"
-#include "shared_inputs.h"
+#include "files/prepared_inputs.h"
 
 using namespace ratinglab;
 
@@ -102,9 +102,9 @@ TEST(PrepareInputs, RandomSetsMatchTheModel) {
     ASSERT_EQ(d.NMOVIES, 17770);
     ASSERT_EQ(d.NUSERS, static_cast<int32_t>(md.users.size()));
     rl::Array<int32_t> SHORTID;
-    rl::read_shortids(t.dataset("shortuserids2.dat"), SHORTID);
+    rl::read_shortids(t.dataset("shortuserids2.dat"), SHORTID, rl::Need::used);
     rl::Statistics st;
-    rl::read_statistics(t.dataset("statistics.dat"), 480189, 17770, st);
+    rl::read_statistics(t.dataset("statistics.dat"), 480189, 17770, st, rl::Need::used);
 
     // Short indices by ascending raw id; each user's ratings in movie order.
     int32_t u = 0;
@@ -199,9 +199,9 @@ TEST(PrepareInputs, GeneratedSetIsAccepted) {
   rl::check_userdata("userdata1.dat", d, 17770);
   EXPECT_EQ(d.NRATINGS, 100000);
   rl::Array<int32_t> SHORTID;
-  rl::read_shortids(t.dataset("shortuserids2.dat"), SHORTID);
+  rl::read_shortids(t.dataset("shortuserids2.dat"), SHORTID, rl::Need::used);
   rl::Statistics st;
-  rl::read_statistics(t.dataset("statistics.dat"), 480189, 17770, st);
+  rl::read_statistics(t.dataset("statistics.dat"), 480189, 17770, st, rl::Need::used);
   rl::ProbeList p;
   rl::read_probe(t.work() + "/probe.dat", p);
   rl::check_probe("probe.dat", p, SHORTID, d.NUSERS);

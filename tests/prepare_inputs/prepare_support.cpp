@@ -29,9 +29,13 @@ Tree::Tree() {
   ratinglab::make_dirs(drive_c());
 }
 
-ratinglab::RunResult run_prepare(const Tree& t) {
-  return ratinglab::run_program("prepare_inputs", t.work(), {t.raw()},
-                                {{"RATINGLAB_DRIVE_C", t.drive_c()}});
+ratinglab::RunResult run_prepare(const Tree& t) { return run_prepare(t, {}); }
+
+ratinglab::RunResult run_prepare(const Tree& t,
+                                 const std::vector<std::pair<std::string, std::string>>& env) {
+  std::vector<std::pair<std::string, std::string>> all = {{"RATINGLAB_DRIVE_C", t.drive_c()}};
+  all.insert(all.end(), env.begin(), env.end());
+  return ratinglab::run_program("prepare_inputs", t.work(), {t.raw()}, all);
 }
 
 std::map<std::string, std::string> prepared_files(const Tree& t) {

@@ -31,6 +31,9 @@ struct Tree {
 };
 
 ratinglab::RunResult run_prepare(const Tree& t);
+// The same with more environment (a SmallDisk's, for one).
+ratinglab::RunResult run_prepare(const Tree& t,
+                                 const std::vector<std::pair<std::string, std::string>>& env);
 
 // Every prepared file of a tree: name -> bytes ("probe.dat" and "predictdata.dat" from the
 // working folder, the others from the dataset folder).

@@ -10,22 +10,6 @@
 
 namespace gen {
 
-Settings SET;
-
-std::vector<uint32_t> USER_RATINGS, USER_ID;
-std::vector<uint8_t> USER_GROUP;
-std::vector<float> USER_BIAS;
-std::vector<uint16_t> USER_BEGIN, USER_END;
-
-std::vector<double> MOVIE_WEIGHT;
-std::vector<uint8_t> MOVIE_GROUP;
-std::vector<float> MOVIE_QUALITY;
-std::vector<uint16_t> MOVIE_RELEASE, MOVIE_YEAR;
-
-float AFFINITY[USER_GROUPS][MOVIE_GROUPS];
-
-std::vector<uint32_t> MOVIE_START, MOVIE_USERS, QUERY_COUNT;
-
 namespace {
 
 // Spread of log activity: with it the median user has about 100 ratings when the mean is
@@ -61,101 +45,101 @@ int year_of_day(int day) { return rl::date_of_day(day).year; }
 
 // Exact activity counts: log-normal shapes scaled to the rating total, each at least 1
 // and at most USER_CAP, the rounding left-over spread one by one.
-void set_user_counts(const std::vector<double>& activity) {
-  uint64_t users = SET.users, total = SET.ratings;
+void set_user_counts(Model& md, const std::vector<double>& activity) {
+  uint64_t users = md.set.users, total = md.set.ratings;
   double sum = 0;
   for (double a : activity) sum += a;
   int64_t assigned = 0;
   for (uint64_t u = 0; u < users; ++u) {
     double n = std::floor(activity[u] * static_cast<double>(total) / sum);
     n = std::clamp(n, 1.0, static_cast<double>(USER_CAP));
-    USER_RATINGS[u] = static_cast<uint32_t>(n);
-    assigned += USER_RATINGS[u];
+    md.USER_RATINGS[u] = static_cast<uint32_t>(n);
+    assigned += md.USER_RATINGS[u];
   }
   int64_t diff = static_cast<int64_t>(total) - assigned;
   while (diff > 0)
     for (uint64_t u = 0; u < users && diff > 0; ++u)
-      if (USER_RATINGS[u] < USER_CAP) ++USER_RATINGS[u], --diff;
+      if (md.USER_RATINGS[u] < USER_CAP) ++md.USER_RATINGS[u], --diff;
   while (diff < 0)
     for (uint64_t u = 0; u < users && diff < 0; ++u)
-      if (USER_RATINGS[u] > 1) --USER_RATINGS[u], ++diff;
+      if (md.USER_RATINGS[u] > 1) --md.USER_RATINGS[u], ++diff;
 }
 
-// USER_ID: distinct raw ids spread over 1..ID_MAX, both ends included, in random order.
-void set_user_ids() {
-  uint64_t users = SET.users;
-  USER_ID.clear();
-  USER_ID.reserve(users);
-  USER_ID.push_back(1);
+// md.USER_ID: distinct raw ids spread over 1..ID_MAX, both ends included, in random order.
+void set_user_ids(Model& md) {
+  uint64_t users = md.set.users;
+  md.USER_ID.clear();
+  md.USER_ID.reserve(users);
+  md.USER_ID.push_back(1);
   if (users >= 2) {
-    Rng r = stream(SET.seed, K_IDS, 0);
+    Rng r = stream(md.set.seed, K_IDS, 0);
     // Selection sampling: takes exactly `need` of the candidates 2..ID_MAX-1, ascending.
     uint64_t need = users - 2, left = ID_MAX - 2;
     for (uint32_t id = 2; id < ID_MAX && need > 0; ++id, --left)
       if (r.uniform() * static_cast<double>(left) < static_cast<double>(need)) {
-        USER_ID.push_back(id);
+        md.USER_ID.push_back(id);
         --need;
       }
-    USER_ID.push_back(ID_MAX);
+    md.USER_ID.push_back(ID_MAX);
   }
-  Rng s = stream(SET.seed, K_IDS, 1);
-  for (uint64_t i = users; i > 1; --i) std::swap(USER_ID[i - 1], USER_ID[s.below(static_cast<uint32_t>(i))]);
+  Rng s = stream(md.set.seed, K_IDS, 1);
+  for (uint64_t i = users; i > 1; --i) std::swap(md.USER_ID[i - 1], md.USER_ID[s.below(static_cast<uint32_t>(i))]);
 }
 
 }  // namespace
 
-void make_users() {
-  uint64_t users = SET.users;
-  USER_RATINGS.assign(users, 0);
-  USER_GROUP.assign(users, 0);
-  USER_BIAS.assign(users, 0);
-  USER_BEGIN.assign(users, 0);
-  USER_END.assign(users, 0);
+void make_users(Model& md) {
+  uint64_t users = md.set.users;
+  md.USER_RATINGS.assign(users, 0);
+  md.USER_GROUP.assign(users, 0);
+  md.USER_BIAS.assign(users, 0);
+  md.USER_BEGIN.assign(users, 0);
+  md.USER_END.assign(users, 0);
 
   double group_share[USER_GROUPS], share_sum = 0;
-  Rng g = stream(SET.seed, K_GROUPS, 0);
+  Rng g = stream(md.set.seed, K_GROUPS, 0);
   for (double& s : group_share) share_sum += (s = 0.5 + g.uniform());
 
   std::vector<double> activity(users);
   for (uint64_t u = 0; u < users; ++u) {
-    Rng r = stream(SET.seed, K_USER, u);
+    Rng r = stream(md.set.seed, K_USER, u);
     activity[u] = std::exp(ACTIVITY_SIGMA * r.normal());
     double pick = r.uniform() * share_sum;
     uint32_t grp = 0;
     while (grp + 1 < USER_GROUPS && pick >= group_share[grp]) pick -= group_share[grp++];
-    USER_GROUP[u] = static_cast<uint8_t>(grp);
-    USER_BIAS[u] = static_cast<float>(BIAS_SD * r.normal());
+    md.USER_GROUP[u] = static_cast<uint8_t>(grp);
+    md.USER_BIAS[u] = static_cast<float>(BIAS_SD * r.normal());
     // More users join late, as the service grew.
     int begin = FIRST_DAY + static_cast<int>((LAST_DAY - FIRST_DAY) * std::sqrt(r.uniform()));
     int end = begin + static_cast<int>((LAST_DAY - begin) * std::sqrt(r.uniform()));
-    USER_BEGIN[u] = static_cast<uint16_t>(begin);
-    USER_END[u] = static_cast<uint16_t>(end);
+    md.USER_BEGIN[u] = static_cast<uint16_t>(begin);
+    md.USER_END[u] = static_cast<uint16_t>(end);
   }
-  set_user_counts(activity);
-  set_user_ids();
+  set_user_counts(md, activity);
+  set_user_ids(md);
 }
 
-void make_movies() {
-  MOVIE_WEIGHT.assign(MOVIES, 0);
-  MOVIE_GROUP.assign(MOVIES, 0);
-  MOVIE_QUALITY.assign(MOVIES, 0);
-  MOVIE_RELEASE.assign(MOVIES, 0);
-  MOVIE_YEAR.assign(MOVIES, 0);
+void make_movies(Model& md) {
+  md.MOVIE_WEIGHT.assign(MOVIES, 0);
+  md.MOVIE_GROUP.assign(MOVIES, 0);
+  md.MOVIE_QUALITY.assign(MOVIES, 0);
+  md.MOVIE_RELEASE.assign(MOVIES, 0);
+  md.MOVIE_YEAR.assign(MOVIES, 0);
 
   std::vector<uint32_t> order(MOVIES);
   std::iota(order.begin(), order.end(), 0);
-  Rng p = stream(SET.seed, K_MOVIE, ~0ULL);
+  Rng p = stream(md.set.seed, K_MOVIE, ~0ULL);
   for (uint32_t i = MOVIES; i > 1; --i) std::swap(order[i - 1], order[p.below(i)]);
-  for (uint32_t rank = 0; rank < MOVIES; ++rank) MOVIE_WEIGHT[order[rank]] = popularity_at(rank + 1.0);
+  for (uint32_t rank = 0; rank < MOVIES; ++rank) md.MOVIE_WEIGHT[order[rank]] = popularity_at(rank + 1.0);
 
   for (uint32_t m = 0; m < MOVIES; ++m) {
-    Rng r = stream(SET.seed, K_MOVIE, m);
-    MOVIE_GROUP[m] = static_cast<uint8_t>(r.below(MOVIE_GROUPS));
-    double q = STAR_BASE + QUALITY_SD * r.normal() + POPULAR_BONUS * std::log(MOVIE_WEIGHT[m] / 700.0);
-    MOVIE_QUALITY[m] = static_cast<float>(q);
+    Rng r = stream(md.set.seed, K_MOVIE, m);
+    md.MOVIE_GROUP[m] = static_cast<uint8_t>(r.below(MOVIE_GROUPS));
+    double q = STAR_BASE + QUALITY_SD * r.normal() + POPULAR_BONUS * std::log(md.MOVIE_WEIGHT[m] / 700.0);
+    md.MOVIE_QUALITY[m] = static_cast<float>(q);
     int release = FIRST_DAY;
     if (r.uniform() >= 0.65) release = FIRST_DAY + static_cast<int>(r.below(LAST_DAY - 30 - FIRST_DAY));
-    MOVIE_RELEASE[m] = static_cast<uint16_t>(release);
+    md.MOVIE_RELEASE[m] = static_cast<uint16_t>(release);
     int year;
     if (release > FIRST_DAY) {
       year = year_of_day(release) - static_cast<int>(r.below(2));
@@ -163,33 +147,33 @@ void make_movies() {
       year = 1999 - static_cast<int>(std::floor(-11.0 * std::log(r.open_uniform())));
       if (year < 1915) year = 1915 + static_cast<int>(r.below(20));
     }
-    MOVIE_YEAR[m] = static_cast<uint16_t>(year);
+    md.MOVIE_YEAR[m] = static_cast<uint16_t>(year);
   }
 
-  Rng a = stream(SET.seed, K_GROUPS, 1);
-  for (auto& row : AFFINITY)
+  Rng a = stream(md.set.seed, K_GROUPS, 1);
+  for (auto& row : md.AFFINITY)
     for (float& v : row) v = static_cast<float>(AFFINITY_SD * a.normal());
 }
 
-void plan_queries() {
-  uint64_t users = SET.users, want = SET.queries, k = SET.qual_movies;
-  QUERY_COUNT.assign(MOVIES, 0);
+void plan_queries(Model& md) {
+  uint64_t users = md.set.users, want = md.set.queries, k = md.set.qual_movies;
+  md.QUERY_COUNT.assign(MOVIES, 0);
   if (want == 0) return;
 
   // The qualifying movies: a popularity-weighted draw among the movies some user has
   // not rated.
   std::vector<std::pair<double, uint32_t>> keys;
   for (uint32_t m = 0; m < MOVIES; ++m) {
-    uint64_t rated = MOVIE_START[m + 1] - MOVIE_START[m];
+    uint64_t rated = md.MOVIE_START[m + 1] - md.MOVIE_START[m];
     if (rated >= users) continue;
-    Rng r = stream(SET.seed, K_QMOVIES, m);
-    keys.push_back({-std::log(r.open_uniform()) / MOVIE_WEIGHT[m], m});
+    Rng r = stream(md.set.seed, K_QMOVIES, m);
+    keys.push_back({-std::log(r.open_uniform()) / md.MOVIE_WEIGHT[m], m});
   }
   if (keys.size() < k)
     rl::fail_input("--qualifying-movies: only " + std::to_string(keys.size()) +
                    " movies have users who did not rate them: " + std::to_string(k));
   std::sort(keys.begin(), keys.end());
-  auto room = [&](uint32_t m) { return users - (MOVIE_START[m + 1] - MOVIE_START[m]); };
+  auto room = [&](uint32_t m) { return users - (md.MOVIE_START[m + 1] - md.MOVIE_START[m]); };
   uint64_t total_room = 0;
   for (uint64_t i = 0; i < k; ++i) total_room += room(keys[i].second);
   if (total_room < want)  // a crowded shape: take the movies with the most unrated users
@@ -204,9 +188,9 @@ void plan_queries() {
   for (auto& kv : keys) {
     uint32_t m = kv.second;
     chosen.push_back(m);
-    QUERY_COUNT[m] = 1;
+    md.QUERY_COUNT[m] = 1;
     spare_room += room(m) - 1;
-    weight_sum += MOVIE_START[m + 1] - MOVIE_START[m] + 1.0;
+    weight_sum += md.MOVIE_START[m + 1] - md.MOVIE_START[m] + 1.0;
   }
   std::sort(chosen.begin(), chosen.end());
   uint64_t rest = want - k;
@@ -216,11 +200,11 @@ void plan_queries() {
   std::vector<std::pair<double, uint32_t>> fraction;
   uint64_t given = 0;
   for (uint32_t m : chosen) {
-    uint64_t rated = MOVIE_START[m + 1] - MOVIE_START[m];
+    uint64_t rated = md.MOVIE_START[m + 1] - md.MOVIE_START[m];
     double share = static_cast<double>(rest) * (rated + 1.0) / weight_sum;
     double whole = std::floor(share);
     uint64_t extra = std::min<uint64_t>(static_cast<uint64_t>(whole), users - rated - 1);
-    QUERY_COUNT[m] += static_cast<uint32_t>(extra);
+    md.QUERY_COUNT[m] += static_cast<uint32_t>(extra);
     given += extra;
     fraction.push_back({-(share - whole), m});
   }
@@ -228,52 +212,52 @@ void plan_queries() {
   for (auto& f : fraction) {
     if (given == rest) break;
     uint32_t m = f.second;
-    if (QUERY_COUNT[m] < room(m)) ++QUERY_COUNT[m], ++given;
+    if (md.QUERY_COUNT[m] < room(m)) ++md.QUERY_COUNT[m], ++given;
   }
   while (given < rest)
     for (uint32_t m : chosen)
-      if (given < rest && QUERY_COUNT[m] < room(m))
-        ++QUERY_COUNT[m], ++given;
+      if (given < rest && md.QUERY_COUNT[m] < room(m))
+        ++md.QUERY_COUNT[m], ++given;
 }
 
-int pair_star(uint32_t user, uint32_t movie) {
-  uint64_t h = pair_hash(SET.seed, K_NOISE, user, movie);
+int pair_star(const Model& md, uint32_t user, uint32_t movie) {
+  uint64_t h = pair_hash(md.set.seed, K_NOISE, user, movie);
   // Sum of four uniforms: close to normal and cheap.
   double s = static_cast<double>((h & 0xffff) + ((h >> 16) & 0xffff) + ((h >> 32) & 0xffff) + (h >> 48));
   double noise = (s / 65536.0 - 2.0) * 1.7320508075688772 * NOISE_SD;
-  double x = static_cast<double>(MOVIE_QUALITY[movie]) + USER_BIAS[user] +
-             AFFINITY[USER_GROUP[user]][MOVIE_GROUP[movie]] + noise;
+  double x = static_cast<double>(md.MOVIE_QUALITY[movie]) + md.USER_BIAS[user] +
+             md.AFFINITY[md.USER_GROUP[user]][md.MOVIE_GROUP[movie]] + noise;
   // Cut points a little above the half stars on the low side give the long tail of
   // one-star ratings that the real mix has.
   return 1 + (x >= 1.72) + (x >= 2.55) + (x >= 3.5) + (x >= 4.55);
 }
 
 namespace {
-void pair_window(uint32_t user, uint32_t movie, int& lo, int& hi) {
-  lo = std::max<int>(USER_BEGIN[user], MOVIE_RELEASE[movie]);
-  hi = std::max<int>(USER_END[user], std::min(LAST_DAY, lo + 30));
+void pair_window(const Model& md, uint32_t user, uint32_t movie, int& lo, int& hi) {
+  lo = std::max<int>(md.USER_BEGIN[user], md.MOVIE_RELEASE[movie]);
+  hi = std::max<int>(md.USER_END[user], std::min(LAST_DAY, lo + 30));
 }
 }  // namespace
 
-int pair_day(uint32_t user, uint32_t movie) {
+int pair_day(const Model& md, uint32_t user, uint32_t movie) {
   int lo, hi;
-  pair_window(user, movie, lo, hi);
-  uint64_t h = pair_hash(SET.seed, K_DATE, user, movie);
+  pair_window(md, user, movie, lo, hi);
+  uint64_t h = pair_hash(md.set.seed, K_DATE, user, movie);
   return lo + static_cast<int>(((h >> 32) * static_cast<uint64_t>(hi - lo + 1)) >> 32);
 }
 
 // Queries fall in the last weeks of the user's activity, after most of the user's
 // training ratings.
-int query_day(uint32_t user, uint32_t movie) {
+int query_day(const Model& md, uint32_t user, uint32_t movie) {
   int lo, hi;
-  pair_window(user, movie, lo, hi);
+  pair_window(md, user, movie, lo, hi);
   int window = std::min(hi - lo + 1, 60);
-  uint64_t h = pair_hash(SET.seed, K_DATE, user, movie);
+  uint64_t h = pair_hash(md.set.seed, K_DATE, user, movie);
   return hi - static_cast<int>(((h >> 32) * static_cast<uint64_t>(window)) >> 32);
 }
 
-bool pair_in_probe(uint32_t user, uint32_t movie) {
-  return (pair_hash(SET.seed, K_PROBE, user, movie) >> 32) < PROBE_THRESHOLD;
+bool pair_in_probe(const Model& md, uint32_t user, uint32_t movie) {
+  return (pair_hash(md.set.seed, K_PROBE, user, movie) >> 32) < PROBE_THRESHOLD;
 }
 
 }  // namespace gen

@@ -1,6 +1,8 @@
 // The generator's settings and the tables of its model: users with their activity,
 // taste group, bias and active period; movies with their popularity, group, quality
-// and release day; the affinity of every taste group to every movie group.
+// and release day; the affinity of every taste group to every movie group; which
+// movies each user rates and how many queries each movie gets. One Model is made by the
+// stages below in order and then read by the writer.
 #pragma once
 
 #include <cstdint>
@@ -30,50 +32,46 @@ struct Settings {
   uint64_t queries = 0;
   uint64_t qual_movies = 0;
   uint64_t seed = 0;
-  unsigned threads = 0;
   bool verbose = false;
 };
-extern Settings SET;
 
-// Users, by internal index 0..users-1 (raw ids are shuffled over them).
-extern std::vector<uint32_t> USER_RATINGS;  // training ratings of the user
-extern std::vector<uint32_t> USER_ID;       // raw user id
-extern std::vector<uint8_t> USER_GROUP;
-extern std::vector<float> USER_BIAS;
-extern std::vector<uint16_t> USER_BEGIN;    // first and last day of activity
-extern std::vector<uint16_t> USER_END;
+struct Model {
+  Settings set;
 
-// Movies, by movie index 0..MOVIES-1 (movie number = index + 1).
-extern std::vector<double> MOVIE_WEIGHT;    // popularity
-extern std::vector<uint8_t> MOVIE_GROUP;
-extern std::vector<float> MOVIE_QUALITY;    // mean star of the movie
-extern std::vector<uint16_t> MOVIE_RELEASE; // first day it can be rated
-extern std::vector<uint16_t> MOVIE_YEAR;
+  // Users, by internal index 0..users-1 (raw ids are shuffled over them).
+  std::vector<uint32_t> USER_RATINGS;  // training ratings of the user
+  std::vector<uint32_t> USER_ID;       // raw user id
+  std::vector<uint8_t> USER_GROUP;
+  std::vector<float> USER_BIAS;
+  std::vector<uint16_t> USER_BEGIN;    // first and last day of activity
+  std::vector<uint16_t> USER_END;
 
-extern float AFFINITY[USER_GROUPS][MOVIE_GROUPS];
+  // Movies, by movie index 0..MOVIES-1 (movie number = index + 1).
+  std::vector<double> MOVIE_WEIGHT;    // popularity
+  std::vector<uint8_t> MOVIE_GROUP;
+  std::vector<float> MOVIE_QUALITY;    // mean star of the movie
+  std::vector<uint16_t> MOVIE_RELEASE; // first day it can be rated
+  std::vector<uint16_t> MOVIE_YEAR;
 
-// Training ratings by movie: the users of movie m are MOVIE_USERS[MOVIE_START[m] ..
-// MOVIE_START[m + 1]), ascending.
-extern std::vector<uint32_t> MOVIE_START;
-extern std::vector<uint32_t> MOVIE_USERS;
+  float AFFINITY[USER_GROUPS][MOVIE_GROUPS] = {};
 
-// Qualifying queries of each movie (0 for a movie that is not a qualifying movie).
-extern std::vector<uint32_t> QUERY_COUNT;
+  // Training ratings by movie: the users of movie m are MOVIE_USERS[MOVIE_START[m] ..
+  // MOVIE_START[m + 1]), ascending.
+  std::vector<uint32_t> MOVIE_START;
+  std::vector<uint32_t> MOVIE_USERS;
 
-void make_users();
-void make_movies();
-void plan_queries();
+  // Qualifying queries of each movie (0 for a movie that is not a qualifying movie).
+  std::vector<uint32_t> QUERY_COUNT;
+};
+
+void make_users(Model& md);
+void make_movies(Model& md);
+void plan_queries(Model& md);  // after choose_movies
 
 // The model's star and dates of a (user, movie) pair.
-int pair_star(uint32_t user, uint32_t movie);
-int pair_day(uint32_t user, uint32_t movie);
-int query_day(uint32_t user, uint32_t movie);
-bool pair_in_probe(uint32_t user, uint32_t movie);
-
-// Runs task(i, thread) for i = 0..count-1 on SET.threads threads.
-template <class F>
-void run_parallel(uint32_t count, F task);
+int pair_star(const Model& md, uint32_t user, uint32_t movie);
+int pair_day(const Model& md, uint32_t user, uint32_t movie);
+int query_day(const Model& md, uint32_t user, uint32_t movie);
+bool pair_in_probe(const Model& md, uint32_t user, uint32_t movie);
 
 }  // namespace gen
-
-#include "parallel.h"

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "model.h"
 
 namespace gen {
 
-// training_set/mv_NNNNNNN.txt for every movie, while collecting the probe and
-// qualifying lines; then probe.txt, qualifying.txt, qualifying_answers.txt and
-// movie_titles.txt. Returns the number of probe ratings.
-uint64_t write_dataset();
+// FOLDER/training_set/mv_NNNNNNN.txt for every movie (the folder training_set/ must be
+// there), while collecting the probe and qualifying lines; then probe.txt,
+// qualifying.txt, qualifying_answers.txt and movie_titles.txt. Returns the number of
+// probe ratings.
+uint64_t write_dataset(const Model& md, const std::string& folder);
 
 }  // namespace gen

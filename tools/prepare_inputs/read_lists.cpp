@@ -1,20 +1,24 @@
-// probe.txt, qualifying.txt and movie_titles.txt: checked line by line against the
-// training tables. A movie line with no entries under it gives no group.
+#include "read_lists.h"
+
+#include <algorithm>
+#include <vector>
+
 #include "bad_line.h"
+#include "dataset.h"
 #include "escape.h"
 #include "fail.h"
 #include "fields.h"
 #include "line_cursor.h"
-#include "prepare.h"
-#include "shared_inputs.h"
 #include "whole_file.h"
 
 namespace {
 
-std::string read_list(const std::string& name) {
+const char* const list_writers = "make_dataset, import_ratings or the dataset's own download";
+
+std::string read_list(const std::string& file) {
   std::string text;
-  if (!rl::read_whole_file(RAW_DIR + "/" + name, text))
-    rl::fail_input(RAW_DIR + "/" + name + ": cannot be read");
+  if (!rl::read_whole_file(file, text))
+    rl::fail_input(file + ": cannot be read; it is written by " + list_writers);
   return text;
 }
 
@@ -41,16 +45,24 @@ std::string pair_text(int32_t raw, int32_t movie) {
   return "user " + std::to_string(raw) + " of movie " + std::to_string(movie);
 }
 
+// A list gathered entry by entry, as a table indexed from `lo`.
+template <class T>
+void fill_table(rl::Array<T>& table, int64_t lo, const std::vector<T>& values) {
+  table.dim(lo, lo + static_cast<int64_t>(values.size()) - 1);
+  std::copy(values.begin(), values.end(), table.data());
+}
+
 }  // namespace
 
-void read_probe() {
-  const std::string file = RAW_DIR + "/probe.txt";
-  std::string text = read_list("probe.txt");
+void read_probe(const std::string& raw_dir, const UserTables& u, rl::ProbeList& p) {
+  const std::string file = raw_dir + "/probe.txt";
+  std::string text = read_list(file);
   rl::LineCursor c(text);
   std::string_view l;
   int32_t movie = 0;
+  std::vector<int32_t> PEND{0}, PMOVIE, PUSER;
+  std::vector<uint8_t> PSTARS;
   std::size_t group_start = 0;
-  PEND.assign(1, 0);
   auto close_group = [&]() {
     if (movie != 0 && PUSER.size() > group_start) {
       PMOVIE.push_back(movie);
@@ -66,24 +78,31 @@ void read_probe() {
     }
     if (movie == 0) rl::fail_line(file, "line", c.line, rl::quoted(l), "a movie line \"N:\" first");
     int32_t raw = user_field(file, c, l, l, "a user id or \"N:\"");
-    int64_t p = find_rating(SHORTID(raw), movie);
-    if (p == 0)
+    int64_t at = find_rating(u, u.SHORTID(raw), movie);
+    if (at == 0)
       rl::fail_line(file, "probe rating", c.line, pair_text(raw, movie), "a rating of the training set");
     PUSER.push_back(raw);
-    PSTARS.push_back(USTARS(p));
+    PSTARS.push_back(u.ratings.USTARS(at));
   }
   close_group();
   PMOVIE.push_back(0);
+  p.PROBE_MOVIES = static_cast<int32_t>(PMOVIE.size()) - 1;
+  p.PROBE_COUNT = static_cast<int32_t>(PUSER.size());
+  fill_table(p.PEND, 0, PEND);
+  fill_table(p.PMOVIE, 1, PMOVIE);
+  fill_table(p.PUSER, 1, PUSER);
+  fill_table(p.PSTARS, 1, PSTARS);
 }
 
-void read_qualifying() {
-  const std::string file = RAW_DIR + "/qualifying.txt";
-  std::string text = read_list("qualifying.txt");
-  QTEXT.reserve(text.size() + text.size() / 8);
+void read_qualifying(const std::string& raw_dir, const UserTables& u, Queries& q) {
+  const std::string file = raw_dir + "/qualifying.txt";
+  std::string text = read_list(file);
+  q.text.reserve(text.size() + text.size() / 8);
   rl::LineCursor c(text);
   std::string_view l, pending;
   int32_t movie = 0;
   bool open = false;  // whether the current movie's line is written
+  std::vector<int32_t> QEND, QMOVIE, QUSER;
   while (c.next(l)) {
     if (int32_t m = movie_line(file, c, l)) {
       movie = m;
@@ -97,31 +116,33 @@ void read_qualifying() {
     if (comma == std::string_view::npos || !rl::parse_date(l.substr(comma + 1), day))
       rl::fail_line(file, "line", c.line, rl::quoted(l), "user,YYYY-MM-DD");
     int32_t raw = user_field(file, c, l.substr(0, comma), l, "user,YYYY-MM-DD");
-    int32_t u = SHORTID(raw);
-    if (u == 0)
+    int32_t s = u.SHORTID(raw);
+    if (s == 0)
       rl::fail_line(file, "user id", c.line, std::to_string(raw), "a user of the training set");
-    if (find_rating(u, movie) != 0)
+    if (find_rating(u, s, movie) != 0)
       rl::fail_line(file, "qualifying query", c.line, pair_text(raw, movie),
                     "a pair outside the training set");
     if (!open) {
       QEND.push_back(static_cast<int32_t>(QUSER.size()));
       QMOVIE.push_back(movie);
-      QTEXT.append(pending).append("\r\n");
+      q.text.append(pending).append(rl::qualifying_line_end);
       open = true;
     }
     QUSER.push_back(raw);
-    QTEXT.append(l).append("\r\n");
+    q.text.append(l).append(rl::qualifying_line_end);
   }
   QEND.push_back(static_cast<int32_t>(QUSER.size()));
   QMOVIE.push_back(0);
+  fill_table(q.list.QEND, 0, QEND);
+  fill_table(q.list.QMOVIE, 1, QMOVIE);
+  fill_table(q.list.QUSER, 1, QUSER);
 }
 
-// "id,year,title": year a number or NULL (0); the title runs to the end of the line.
-void read_titles() {
-  const std::string file = RAW_DIR + "/movie_titles.txt";
-  std::string text = read_list("movie_titles.txt");
-  MNAME.assign(rl::full_movies + 1, std::string());
-  MWORD.dim(1, rl::full_movies);
+void read_titles(const std::string& raw_dir, rl::MovieNames& n) {
+  const std::string file = raw_dir + "/movie_titles.txt";
+  std::string text = read_list(file);
+  n.MNAME.assign(rl::full_movies + 1, std::string());
+  n.MWORD.dim(1, rl::full_movies);
   std::vector<bool> seen(rl::full_movies + 1, false);
   rl::LineCursor c(text);
   std::string_view l;
@@ -141,7 +162,7 @@ void read_titles() {
     if (title.size() > 65535)
       rl::fail_line(file, "title", c.line, rl::quoted(title), "at most 65535 bytes");
     seen[id] = true;
-    MNAME[id] = std::string(title);
-    MWORD(id) = static_cast<uint16_t>(year);
+    n.MNAME[id] = std::string(title);
+    n.MWORD(id) = static_cast<uint16_t>(year);
   }
 }

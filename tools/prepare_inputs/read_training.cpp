@@ -3,29 +3,27 @@
 // accepted or refused by both alike. Results land per movie, so the tables come out the
 // same whatever the number of workers, and a fault is reported for the lowest movie
 // that has one.
+#include "read_training.h"
+
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
+#include <vector>
 
+#include "dataset.h"
 #include "fail.h"
 #include "movie_file_name.h"
 #include "parallel.h"
-#include "prepare.h"
 #include "raw_ratings.h"
-#include "shared_inputs.h"
 #include "whole_file.h"
 
 namespace {
 
-std::string training_folder() { return RAW_DIR + "/training_set/"; }
-
-std::string movie_file(int m) { return rl::raw_file_name(training_folder(), m); }
-
 // Which movie files the folder holds, from one listing (cheaper than opening every
 // missing name).
-std::vector<bool> listed_movies() {
+std::vector<bool> listed_movies(const std::string& raw_dir) {
   std::vector<bool> listed(rl::full_movies + 1, false);
-  std::string folder = RAW_DIR + "/training_set";
+  std::string folder = raw_dir + "/training_set";
   DIR* d = ::opendir(folder.c_str());
   if (!d) rl::fail_input(folder + ": cannot be read");
   while (dirent* e = ::readdir(d)) {
@@ -38,15 +36,15 @@ std::vector<bool> listed_movies() {
 
 // Every listed movie file parsed into its block; returns the lowest movie whose file
 // holds a bad line (its ratings before that line are kept), or full_movies + 1.
-int read_blocks(std::vector<rl::MovieRatings>& blocks) {
-  const std::vector<bool> listed = listed_movies();
+int read_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& blocks) {
+  const std::vector<bool> listed = listed_movies(raw_dir);
   std::atomic<int> first_bad{rl::full_movies + 1};
   std::vector<std::string> buffers(static_cast<std::size_t>(rl::worker_count()));  // one a worker
   rl::parallel_for(1, rl::full_movies, 1, [&](int64_t a, int64_t, int worker) {
     int m = static_cast<int>(a);
     if (!listed[m] || m > first_bad.load()) return;  // absent, or a lower movie failed
     std::string& raw = buffers[static_cast<std::size_t>(worker)];
-    rl::read_whole_file(movie_file(m), raw);  // a file that cannot be read: no ratings
+    rl::read_whole_file(training_file(raw_dir, m), raw);  // unreadable: no ratings
     rl::MovieRatings& b = blocks[m];
     rl::parse_ratings(raw, b);
     b.day = {};  // the prepared files keep no dates
@@ -62,7 +60,8 @@ int read_blocks(std::vector<rl::MovieRatings>& blocks) {
 // Users are met in movie order and line order, as pack_training numbers them; the
 // rating that brings a 480190th distinct user stops the run as it stops the packer,
 // before a bad line met later.
-void check_user_count(const std::vector<rl::MovieRatings>& blocks, int last_movie) {
+void check_user_count(const std::string& raw_dir, const std::vector<rl::MovieRatings>& blocks,
+                      int last_movie) {
   std::vector<bool> seen(rl::max_raw_user + 1, false);
   int32_t users = 0;
   for (int m = 1; m <= last_movie; ++m) {
@@ -71,8 +70,8 @@ void check_user_count(const std::vector<rl::MovieRatings>& blocks, int last_movi
       if (seen[user[k]]) continue;
       if (users == rl::raw_user_capacity) {
         std::string raw;
-        rl::read_whole_file(movie_file(m), raw);
-        rl::fail_input(movie_file(m) + ": " +
+        rl::read_whole_file(training_file(raw_dir, m), raw);
+        rl::fail_input(training_file(raw_dir, m) + ": " +
                        rl::too_many_users_text(rl::rating_line_number(raw, k), user[k]));
       }
       seen[user[k]] = true;
@@ -81,29 +80,38 @@ void check_user_count(const std::vector<rl::MovieRatings>& blocks, int last_movi
   }
 }
 
-}  // namespace
-
-void read_training() {
-  std::vector<rl::MovieRatings> blocks(rl::full_movies + 1);
-  const int first_bad = read_blocks(blocks);
-  check_user_count(blocks, std::min(first_bad, rl::full_movies));
-  if (first_bad <= rl::full_movies)
-    rl::fail_input(movie_file(first_bad) + ": " + blocks[first_bad].bad_text);
-
-  MEND.dim(0, rl::full_movies);
+// The blocks laid end to end in movie order.
+void join_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& blocks,
+                 TrainingRatings& t) {
+  t.MEND.dim(0, rl::full_movies);
   int64_t total = 0;
   for (int m = 1; m <= rl::full_movies; ++m) {
     total += static_cast<int64_t>(blocks[m].user.size());
-    if (total > 2147483647) rl::fail_input(RAW_DIR + "/training_set: more than 2147483647 ratings");
-    MEND(m) = static_cast<int32_t>(total);
+    if (total > 2147483647) rl::fail_input(raw_dir + "/training_set: more than 2147483647 ratings");
+    t.MEND(m) = static_cast<int32_t>(total);
   }
-  NRATINGS = static_cast<int32_t>(total);
-  USERIDS.dim(1, NRATINGS);
-  SCORES.dim(1, NRATINGS);
+  t.NRATINGS = static_cast<int32_t>(total);
+  t.USERIDS.dim(1, t.NRATINGS);
+  t.SCORES.dim(1, t.NRATINGS);
   for (int m = 1; m <= rl::full_movies; ++m) {
     rl::MovieRatings& b = blocks[m];
-    std::copy(b.user.begin(), b.user.end(), USERIDS.data() + MEND(m - 1));
-    std::copy(b.star.begin(), b.star.end(), SCORES.data() + MEND(m - 1));
+    std::copy(b.user.begin(), b.user.end(), t.USERIDS.data() + t.MEND(m - 1));
+    std::copy(b.star.begin(), b.star.end(), t.SCORES.data() + t.MEND(m - 1));
     b = rl::MovieRatings{};  // hand the memory back as we go
   }
+}
+
+}  // namespace
+
+std::string training_file(const std::string& raw_dir, int movie) {
+  return rl::raw_file_name(raw_dir + "/training_set/", movie);
+}
+
+void read_training(const std::string& raw_dir, TrainingRatings& t) {
+  std::vector<rl::MovieRatings> blocks(rl::full_movies + 1);
+  const int first_bad = read_blocks(raw_dir, blocks);
+  check_user_count(raw_dir, blocks, std::min(first_bad, rl::full_movies));
+  if (first_bad <= rl::full_movies)
+    rl::fail_input(training_file(raw_dir, first_bad) + ": " + blocks[first_bad].bad_text);
+  join_blocks(raw_dir, blocks, t);
 }
