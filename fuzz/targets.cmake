@@ -14,12 +14,12 @@ fuzz_target(errreport_probe errreport_core)
 fuzz_target(neighbour_lists ratinglab_lib)
 
 # prepare_inputs' reading of probe.txt, qualifying.txt and movie_titles.txt, compiled
-# from its folder as it stands (the program keeps its tables in globals that the target
-# defines, and has no library of its own).
+# from its folder as it stands (the program has no library of its own).
 if(NOT TARGET prepare_lists_code)
-  add_library(prepare_lists_code STATIC ${PROJECT_SOURCE_DIR}/tools/prepare_inputs/read_lists.cpp
-    ${PROJECT_SOURCE_DIR}/tools/prepare_inputs/user_tables.cpp)
-  target_include_directories(prepare_lists_code PUBLIC ${PROJECT_SOURCE_DIR}/tools/prepare_inputs)
+  set(prepare_dir ${PROJECT_SOURCE_DIR}/tools/prepare_inputs)
+  add_library(prepare_lists_code STATIC ${prepare_dir}/read_lists.cpp
+    ${prepare_dir}/user_tables.cpp ${prepare_dir}/read_training.cpp)
+  target_include_directories(prepare_lists_code PUBLIC ${prepare_dir})
   target_link_libraries(prepare_lists_code PUBLIC ratinglab_rawtext)
 endif()
 fuzz_target(prepare_lists prepare_lists_code predict_queries)
