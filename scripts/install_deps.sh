@@ -27,7 +27,14 @@ if [ "$fuzz" -eq 1 ]; then
 fi
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+  # Never a prompt (CI has no stdin): root runs apt-get itself, anyone else through
+  # sudo -n, which fails at once when it would ask for a password.
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 \
+      || { echo "install_deps.sh: not root and no sudo; install as root: ${need[*]}" >&2; exit 1; }
+    as_root=(sudo -n "${as_root[@]}")
+  fi
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi

@@ -15,15 +15,25 @@ for arg in "$@"; do
   esac
 done
 jobs=$(nproc)
+# Each stage names itself; the first failing one ends the run with its name and status.
+stage="installing what the build needs"
+trap 'status=$?; [ "$status" -eq 0 ] || echo "test.sh: FAILED while $stage (status $status)" >&2' EXIT
+step() { stage=$1; echo "== test.sh: $stage" >&2; }
 
 if [ "$sanitizers" -eq 1 ]; then scripts/install_deps.sh --fuzz; else scripts/install_deps.sh; fi
+step "building build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
+step "running the suite (build/)"
 ctest --test-dir build --output-on-failure -j"$jobs"
 [ "$sanitizers" -eq 1 ] || exit 0
 
 # Any sanitizer report stops the program that made it, so the test holding it fails.
+step "building the suite with the sanitizers (build-asan/)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Release -DRATINGLAB_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
+step "running the suite with the sanitizers (build-asan/)"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+step "fuzzing (build-fuzz/)"
 fuzz/run.sh 30
+echo "test.sh: every stage passed" >&2
