@@ -68,11 +68,11 @@ void load_weightsb_checked(Model& m, const std::string& path) {
   input_close(f);
 }
 
-// The counts of "probe.dat" size its tables: before any of them is sized, the file must
-// hold exactly the bytes they take.
-void read_probe_checked(rl::ProbeList& p) {
+}  // namespace
+
+void read_probe_checked(const std::string& path, rl::ProbeList& p) {
   InputFile f;
-  input_open(f, probe_path);
+  input_open(f, path);
   input_value(f, "PROBE_MOVIES", p.PROBE_MOVIES);
   input_value(f, "PROBE_COUNT", p.PROBE_COUNT);
   const int64_t A = p.PROBE_MOVIES, B = p.PROBE_COUNT;
@@ -104,13 +104,15 @@ void read_probe_checked(rl::ProbeList& p) {
   input_close(f);
 }
 
+namespace {
+
 void load_shared_checked(Inputs& in) {
   InputFile f;
   input_open(f, rl::files::shortuserids2.path());
   input_table(f, {"SHORTID", 1, 1, rl::max_raw_user, 1, 1, 4}, in.SHORTID);
   input_close(f);
 
-  read_probe_checked(in.PROBE);
+  read_probe_checked(probe_path, in.PROBE);
 
   input_open(f, rl::files::statistics.path());
   const auto t = rl::statistics_tables(rl::full_users, rl::full_movies);

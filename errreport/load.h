@@ -16,6 +16,10 @@ void load_model(Run& run, const std::string& path);
 // are read by the shared readers; checked, table by table with every read checked.
 void load_shared_inputs(Run& run);
 
+// errreport_b's reading of "probe.dat": its two counts size the tables only once the
+// file holds exactly the bytes they take; every read checked.
+void read_probe_checked(const std::string& path, rl::ProbeList& p);
+
 // errreport: stops with the bad-input status when a value it indexes by lies outside
 // its table (or the probe list is empty, since the summary shows the rating of its
 // first entry).

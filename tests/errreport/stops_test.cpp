@@ -105,7 +105,9 @@ TEST(Stops, ErrreportBAllocation) {
                        "the file holds 57"),
             std::string::npos)
       << s.err;
-  if (!memory_measured) return;
+  if (!memory_measured)
+    GTEST_SKIP() << "the memory bound and the address-space limit below are not measured under "
+                    "the address sanitizer (its shadow memory needs more than the limit)";
   EXPECT_LT(s.peak_kb, 100 * 1024);
 
   f.write();

@@ -46,9 +46,11 @@ std::vector<std::string> files_below(const std::string& root) {
 }
 
 // The text with the folder's path named EXP and the times and memory figures masked.
+// A time takes the blanks that right-align it too: a step of 10 s or more (a slow or
+// sanitized build) pads one blank less.
 std::string steady(const std::string& text, const std::string& folder) {
   static const std::regex varying(
-      "\"(seconds|peak_memory_bytes)\": [0-9.]+|[0-9]+\\.[0-9]+ s|\t[0-9.]+\t[0-9-]+\n");
+      "\"(seconds|peak_memory_bytes)\": [0-9.]+| *[0-9]+\\.[0-9]+ s|\t[0-9.]+\t[0-9-]+\n");
   std::string named;
   std::size_t at = 0;
   for (std::size_t p; (p = text.find(folder, at)) != std::string::npos; at = p + folder.size())
