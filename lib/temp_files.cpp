@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include <unistd.h>
 
 namespace rl {
@@ -59,23 +63,50 @@ void remove_all_temporaries() noexcept {
   }
 }
 
+namespace {
+
+// Leftover temporaries in one folder whose process is gone, by the name of the file
+// each stands for.
+using StaleByTarget = std::unordered_map<std::string, std::vector<std::string>>;
+
+StaleByTarget list_stale(const std::string& folder) {
+  StaleByTarget found;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return found;
+  const pid_t self = ::getpid();
+  while (struct dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    const auto mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark == 0) continue;
+    const char* digits = e->d_name + mark + 5;
+    char* end = nullptr;
+    long pid = std::strtol(digits, &end, 10);
+    if (*digits < '0' || *digits > '9' || *end != '\0' || pid <= 0 || pid == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    found[name.substr(0, mark)].push_back(name);
+  }
+  ::closedir(dir);
+  return found;
+}
+
+// Each folder is listed once, at the first output a run opens there: a run that
+// writes thousands of files into one folder does not list it thousands of times.
+std::mutex g_stale_lock;
+std::unordered_map<std::string, StaleByTarget> g_stale;
+
+}  // namespace
+
 void remove_stale_temporaries(const std::string& target) {
   auto slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const pid_t self = ::getpid();
-  while (struct dirent* e = ::readdir(dir)) {
-    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char* digits = e->d_name + prefix.size();
-    char* end = nullptr;
-    long pid = std::strtol(digits, &end, 10);
-    if (*digits == '\0' || *end != '\0' || pid <= 0 || pid == self) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
-    ::unlink((folder + "/" + e->d_name).c_str());
-  }
-  ::closedir(dir);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::lock_guard<std::mutex> hold(g_stale_lock);
+  auto in_folder = g_stale.find(folder);
+  if (in_folder == g_stale.end()) in_folder = g_stale.emplace(folder, list_stale(folder)).first;
+  auto stale = in_folder->second.find(name);
+  if (stale == in_folder->second.end()) return;
+  for (const std::string& file : stale->second) ::unlink((folder + "/" + file).c_str());
+  in_folder->second.erase(stale);
 }
 
 }  // namespace rl

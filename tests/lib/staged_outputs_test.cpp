@@ -80,16 +80,24 @@ TEST(StagedOutputs, NormalEndCommitsAndStaleTemporariesOfDeadRunsGo) {
   TempDir t;
   // A leftover of a run that was killed outright (no such process), and one of a
   // process that still runs (this one's parent: ours), which must stay.
+  // The folder is listed once: the leftover of b.dat, the second output written
+  // there, goes too; that of c.dat, which the run does not write, stays.
   write_file(t / "a.dat.tmp-999999999", "stale");
+  write_file(t / "b.dat.tmp-999999998", "stale");
+  write_file(t / "c.dat.tmp-999999997", "stale");
   const std::string live = t / ("a.dat.tmp-" + std::to_string(::getpid()));
   write_file(live, "live");
   int status = in_child([&] {
     stage_outputs();
     write_output(t / "a.dat", "new a");
+    write_output(t / "b.dat", "new b");
     std::exit(0);  // a normal end commits what is staged
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_file(t / "a.dat"), "new a");
+  EXPECT_EQ(read_file(t / "b.dat"), "new b");
   EXPECT_FALSE(file_exists(t / "a.dat.tmp-999999999"));
+  EXPECT_FALSE(file_exists(t / "b.dat.tmp-999999998"));
+  EXPECT_TRUE(file_exists(t / "c.dat.tmp-999999997"));
   EXPECT_TRUE(file_exists(live));
 }
