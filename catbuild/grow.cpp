@@ -282,7 +282,10 @@ int32_t grow_all(Builder& b, Growth& g) {
       if (cat.found == step.want) {
         ++cat.next;
         ++cat.streak;
-        if (c == held && cat.streak >= int32_t{1} << std::min(cat.short_steps - 1, 20)) held = NCAT;
+        // (Only a category that fell short is ever held.)
+        if (c == held && cat.short_steps > 0 &&
+            cat.streak >= int32_t{1} << std::min(cat.short_steps - 1, 20))
+          held = NCAT;
         continue;
       }
       ++cat.short_steps;
