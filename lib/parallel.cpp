@@ -11,23 +11,32 @@ namespace rl {
 
 namespace {
 
+int g_most = 0;  // a tool's own limit (limit_workers), 0 for none
+
+// The count RATINGLAB_THREADS gives, or 0 when it is unset or not 1..1024 (then one
+// warning says that `instead` workers are used).
+int workers_given(int instead) {
+  const char* given = std::getenv("RATINGLAB_THREADS");
+  if (!given || !*given) return 0;
+  char* end = nullptr;
+  long v = std::strtol(given, &end, 10);
+  if (*end == '\0' && v >= 1 && v <= 1024) return static_cast<int>(v);
+  warn(std::string("RATINGLAB_THREADS=\"") + given +
+       "\" is not a whole number from 1 to 1024; using " + std::to_string(instead) + " workers");
+  return 0;
+}
+
 int workers_from_environment() {
   unsigned hardware = std::thread::hardware_concurrency();
-  int n = hardware == 0 ? 1 : static_cast<int>(hardware);
-  const char* given = std::getenv("RATINGLAB_THREADS");
-  if (given && *given) {
-    char* end = nullptr;
-    long v = std::strtol(given, &end, 10);
-    if (*end != '\0' || v < 1 || v > 1024)
-      warn(std::string("RATINGLAB_THREADS=\"") + given +
-           "\" is not a whole number from 1 to 1024; using " + std::to_string(n) + " workers");
-    else
-      n = static_cast<int>(v);  // more than the cores is allowed: results never depend on it
-  }
-  return n;
+  // More than the cores is allowed: results never depend on the count.
+  const int n = g_most > 0 ? g_most : hardware == 0 ? 1 : static_cast<int>(hardware);
+  const int given = workers_given(n);
+  return given == 0 ? n : g_most > 0 ? std::min(given, g_most) : given;
 }
 
 }  // namespace
+
+void limit_workers(int most) { g_most = most; }
 
 int worker_count() {
   static const int n = workers_from_environment();

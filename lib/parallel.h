@@ -19,6 +19,10 @@ namespace rl {
 
 int worker_count();
 
+// A tool's own worker option: `most` workers, or fewer when RATINGLAB_THREADS gives
+// fewer. Called before the first worker_count().
+void limit_workers(int most);
+
 // fn(a, b, worker) for the chunks a..b of first..last, `chunk` indices each (the last
 // one shorter); worker is 0..worker_count()-1, worker 0 being the calling thread, so
 // a loop can keep scratch space per worker. Returns when every chunk is done.

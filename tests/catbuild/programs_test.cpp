@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "model_files.h"
 #include "catbuild_reference.h"
 #include "small_disk.h"
 #include "test_support.h"
@@ -33,10 +34,8 @@ struct Fixture {
   std::string file(const std::string& name) const { return ratinglab::read_file(dataset + "/" + name); }
 };
 
-const char* member_file_name(const cb::Config& cfg) {
-  return cfg.flow == cb::Flow::mean_statistics || cfg.load_mode == 1 ? "catbinweights1.dat"
-                                                                       : "catbinweights2.dat";
-}
+// The member file a configuration reads (it grows its members when there is none).
+const char* member_file_name(const cb::Config& cfg) { return cb::member_input(cfg)->name; }
 
 // Runs the program and compares stdout and every file the reference writes.
 void check_run(const std::string& program, const cbref::Ratings& r,
@@ -45,7 +44,7 @@ void check_run(const std::string& program, const cbref::Ratings& r,
   ASSERT_TRUE(cb::config_by_name(program, cfg));
   Fixture s(cfg);
   ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
-  if (cfg.load_mode != 0 || cfg.flow == cb::Flow::mean_statistics)
+  if (cb::member_input(cfg))
     ratinglab::write_file(s.dataset + "/" + member_file_name(cfg), members_bytes(members));
   auto got = s.run(program, seed);
   cbref::Result want = cbref::run(program, r, members, seed);
@@ -151,7 +150,8 @@ TEST(Programs, MissingOrEmptyInputStopsWithItsWriter) {
     ASSERT_TRUE(cb::config_by_name(k.program, cfg));
     Fixture s(cfg);
     ratinglab::write_file(s.dataset + "/userdata1.dat", cbref::userdata_bytes(r));
-    ratinglab::write_file(s.dataset + "/" + member_file_name(cfg), members);
+    if (cb::member_input(cfg))
+      ratinglab::write_file(s.dataset + "/" + member_file_name(cfg), members);
     const std::string previous = "the run before";
     ratinglab::write_file(s.dataset + "/weights.dat", previous);
     ratinglab::write_file(s.dataset + "/weightsb.dat", previous);

@@ -94,15 +94,6 @@ uint64_t scaled(uint64_t a, uint64_t b, uint64_t c) {
   return static_cast<uint64_t>((static_cast<unsigned __int128>(a) * b + c / 2) / c);
 }
 
-// At most T workers: the cap of the parallel helper, the lower one when both are set.
-void cap_workers(uint64_t threads) {
-  const char* cap = std::getenv("RATINGLAB_THREADS");
-  char* end = nullptr;
-  long given = cap && *cap ? std::strtol(cap, &end, 10) : 0;
-  if (given >= 1 && *end == '\0' && static_cast<uint64_t>(given) <= threads) return;
-  ::setenv("RATINGLAB_THREADS", std::to_string(threads).c_str(), 1);
-}
-
 struct Given {
   bool users = false, queries = false, qual_movies = false, out = false;
 };
@@ -131,7 +122,7 @@ void take_option(int argc, char** argv, int& i, Settings& set, Given& given) {
   if (name == "--seed") set.seed = v;
   if (name == "--threads") {
     if (v < 1 || v > 256) rl::fail_input("--threads: must be 1..256: " + rl::escaped(value));
-    cap_workers(v);
+    rl::limit_workers(static_cast<int>(v));
   }
 }
 
