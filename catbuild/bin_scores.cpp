@@ -4,6 +4,11 @@
 #include <cstring>
 #include <vector>
 
+// GCC 12's AVX-512 headers start some results from a deliberately undefined value.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#include <immintrin.h>
+
 #include "convert.h"
 #include "kernels.h"
 #include "parallel.h"
@@ -31,48 +36,48 @@ struct Memberships {
   std::vector<int32_t> users;  // the users with a membership, ascending
 };
 
+// Each worker takes one range of users and scans every listed slot for its own users,
+// so the lists come out the same whatever the number of workers: a user's entries in
+// category order. The weights are then looked up user by user, reading USERSCORE
+// row by row.
 Memberships memberships(const Model& model, int32_t nusers, MemberWeight weight,
                         int32_t prevtwice, const std::vector<int32_t>& rows) {
-  // The weights of each category's slots (in parallel: each reads its own column of
-  // USERSCORE), then the memberships user by user.
   const int32_t ncat = model.NCAT;
-  std::vector<int64_t> at(ncat + 2, 0);
-  for (int32_t c = 1; c <= ncat; ++c) at[c + 1] = at[c] + rows[c];
   // Scores are 0..5000 or -1: their weights are looked up.
   std::vector<uint32_t> of_score(5002);
   for (int32_t s = -1; s <= 5000; ++s)
     of_score[s + 1] = static_cast<uint32_t>(member_weight(weight, prevtwice, s));
-  std::vector<uint32_t> slot_weight(at[ncat + 1]);
-  rl::parallel_for(1, ncat, 1, [&](int64_t first, int64_t last, int) {
-    for (int64_t c = first; c <= last; ++c)
-      for (int32_t i = 1; i <= rows[c]; ++i)
-        if (const int32_t u = model.MEMBERS(c, i); u != 0) {
-          const int32_t s = model.USERSCORE(u, c);
-          slot_weight[at[c] + i - 1] = s >= -1 && s <= 5000
-                                           ? of_score[s + 1]
-                                           : static_cast<uint32_t>(member_weight(weight, prevtwice, s));
-        }
-  });
+  const auto weight_of = [&](int32_t s) {
+    return s >= -1 && s <= 5000 ? of_score[s + 1]
+                                : static_cast<uint32_t>(member_weight(weight, prevtwice, s));
+  };
+  const auto each_slot = [&](int64_t lo, int64_t hi, auto&& fn) {
+    for (int32_t c = 1; c <= ncat; ++c) {
+      const int32_t* slot = &model.MEMBERS(c, 1);
+      for (int32_t i = 0; i < rows[c]; ++i)
+        if (slot[i] >= lo && slot[i] <= hi) fn(slot[i], c);
+    }
+  };
   Memberships ms;
   ms.first.assign(static_cast<std::size_t>(nusers) + 2, 0);
-  for (int32_t c = 1; c <= ncat; ++c)
-    for (int32_t i = 1; i <= rows[c]; ++i)
-      if (const int32_t u = model.MEMBERS(c, i); u != 0) ++ms.first[u + 1];
+  rl::parallel_split(1, nusers, [&](int64_t lo, int64_t hi, int) {
+    each_slot(lo, hi, [&](int32_t u, int32_t) { ++ms.first[u + 1]; });
+  });
   for (int32_t u = 1; u <= nusers; ++u) {
     if (ms.first[u + 1] > 0) ms.users.push_back(u);
     ms.first[u + 1] += ms.first[u];
   }
   ms.cat.resize(ms.first[nusers + 1]);
   ms.weight.resize(ms.first[nusers + 1]);
-  std::vector<int32_t> next(ms.first.begin(), ms.first.end());
-  for (int32_t c = 1; c <= ncat; ++c)
-    for (int32_t i = 1; i <= rows[c]; ++i) {
-      const int32_t u = model.MEMBERS(c, i);
-      if (u == 0) continue;
-      const int32_t k = next[u]++;
-      ms.cat[k] = static_cast<uint8_t>(c - 1);
-      ms.weight[k] = slot_weight[at[c] + i - 1];
-    }
+  rl::parallel_split(1, nusers, [&](int64_t lo, int64_t hi, int) {
+    std::vector<int32_t> next(ms.first.begin() + lo, ms.first.begin() + hi + 1);  // [u - lo]
+    each_slot(lo, hi, [&](int32_t u, int32_t c) {
+      ms.cat[next[u - lo]++] = static_cast<uint8_t>(c - 1);
+    });
+    for (int64_t u = lo; u <= hi; ++u)
+      for (int32_t k = ms.first[u]; k < ms.first[u + 1]; ++k)
+        ms.weight[k] = weight_of(model.USERSCORE(u, ms.cat[k] + 1));
+  });
   return ms;
 }
 
@@ -90,6 +95,21 @@ struct BlockPass {
   int32_t ncat;
   Tally& out;
 };
+
+// The block's part of the tally from its weighted and member counts.
+void block_results(const BlockPass& p, int32_t m0, int32_t movies, int nc, const uint32_t* hist,
+                   const uint8_t* count) {
+  for (int32_t i = 0; i < movies; ++i)
+    for (int c = 0; c < nc; ++c) {
+      const uint32_t* h = hist + static_cast<std::size_t>(i) * 5 * nc + c;
+      int r = 1;
+      for (int k = 2; k <= 5; ++k)
+        if (static_cast<int32_t>(h[(k - 1) * nc]) > static_cast<int32_t>(h[(r - 1) * nc])) r = k;
+      const std::size_t at = static_cast<std::size_t>(c) * p.out.stride + m0 + i;
+      p.out.best[at] = static_cast<uint8_t>(r);
+      p.out.count[at] = count[static_cast<std::size_t>(i) * nc + c];
+    }
+}
 
 // Block b: the weighted counts (hist, 5 x ncat per movie) and member counts (count,
 // ncat per movie) of every category, then the block's part of the tally. NC is ncat
@@ -154,24 +174,64 @@ __attribute__((always_inline)) inline void tally_block(const BlockPass& p, int32
       }
     }
   }
-  for (int32_t i = 0; i < movies; ++i)
-    for (int c = 0; c < nc; ++c) {
-      const uint32_t* h = hist + static_cast<std::size_t>(i) * 5 * nc + c;
-      int r = 1;
-      for (int k = 2; k <= 5; ++k)
-        if (static_cast<int32_t>(h[(k - 1) * nc]) > static_cast<int32_t>(h[(r - 1) * nc])) r = k;
-      const std::size_t at = static_cast<std::size_t>(c) * p.out.stride + m0 + i;
-      p.out.best[at] = static_cast<uint8_t>(r);
-      p.out.count[at] = count[static_cast<std::size_t>(i) * nc + c];
-    }
+  block_results(p, m0, movies, nc, hist, count);
 }
 
 using BlockFn = void (*)(const BlockPass&, int32_t, uint32_t*, uint8_t*);
 
+// AVX-512 (NC 32 or 64): a user's weights and member counts of every category are
+// built in registers with masked adds, so the rating loop starts at once.
 template <int NC>
 __attribute__((target("avx512bw"))) void tally_block_avx512(const BlockPass& p, int32_t b,
                                                             uint32_t* hist, uint8_t* count) {
-  tally_block<NC>(p, b, hist, count);
+  static_assert(NC == 32 || NC == 64);
+  constexpr int V = NC / 16;
+  const int32_t m0 = 1 + b * p.blocks.per_block;
+  const int32_t movies = std::min(p.lists.NMOVIES - m0 + 1, p.blocks.per_block);
+  std::memset(hist, 0, sizeof(uint32_t) * movies * 5 * NC);
+  std::memset(count, 0, static_cast<std::size_t>(movies) * NC);
+  const uint16_t* um = p.lists.UMOVIE.data() - 1;
+  const uint8_t* us = p.lists.USTARS.data() - 1;
+  const uint16_t* enter = p.blocks.cut.data() + static_cast<std::size_t>(b) * p.lists.NUSERS - 1;
+  const uint16_t* leave = enter + p.lists.NUSERS;
+  const __m512i one = _mm512_set1_epi8(1);
+  const std::size_t members = p.ms.users.size();
+  for (std::size_t i = 0; i < members; ++i) {
+    const int32_t u = p.ms.users[i];
+    if (i + ahead < members) {
+      const int32_t later = p.ms.users[i + ahead];
+      const uint32_t at = p.lists.first(later) + enter[later];
+      __builtin_prefetch(um + at);
+      __builtin_prefetch(us + at);
+    }
+    const uint32_t j0 = p.lists.first(u) + enter[u], j1 = p.lists.first(u) + leave[u];
+    if (j0 == j1) continue;
+    __m512i w[V];
+    for (int v = 0; v < V; ++v) w[v] = _mm512_setzero_si512();
+    __m512i occurs = _mm512_setzero_si512();
+    for (int32_t k = p.ms.first[u]; k < p.ms.first[u + 1]; ++k) {
+      const unsigned c = p.ms.cat[k];
+      const __m512i add = _mm512_set1_epi32(static_cast<int>(p.ms.weight[k]));
+      const __mmask16 lane = static_cast<__mmask16>(1u << (c & 15));
+      for (int v = 0; v < V; ++v)
+        w[v] = _mm512_mask_add_epi32(w[v], (c >> 4) == static_cast<unsigned>(v) ? lane : 0, w[v], add);
+      occurs = _mm512_mask_adds_epu8(occurs, __mmask64{1} << c, occurs, one);
+    }
+    for (uint32_t j = j0; j < j1; ++j) {
+      uint32_t* h = hist + (static_cast<std::size_t>(um[j] - m0) * 5 + us[j] - 1) * NC;
+      uint8_t* n = count + static_cast<std::size_t>(um[j] - m0) * NC;
+      for (int v = 0; v < V; ++v)
+        _mm512_storeu_si512(h + 16 * v, _mm512_add_epi32(_mm512_loadu_si512(h + 16 * v), w[v]));
+      if constexpr (NC == 32) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(n),
+                            _mm256_adds_epu8(t, _mm512_castsi512_si256(occurs)));
+      } else {
+        _mm512_storeu_si512(n, _mm512_adds_epu8(_mm512_loadu_si512(n), occurs));
+      }
+    }
+  }
+  block_results(p, m0, movies, NC, hist, count);
 }
 template <int NC>
 __attribute__((target("avx2"))) void tally_block_avx2(const BlockPass& p, int32_t b,
