@@ -2,9 +2,10 @@
 // of its entries; equal scores are arranged by the keyed quicksort, and that
 // arrangement matters only where it can change which categories are joined. So every
 // row is first ranked by a faster route (scores ascending, equal scores by category,
-// all rows in parallel), and a user's walk checks each group of equal scores it
-// reaches: where another arrangement of the group could change the joins, the row is
-// ranked again by the keyed quicksort and walked as it leaves it.
+// on the workers ahead of the walk), and a user's walk checks each group of equal
+// scores it reaches: where another arrangement of the group could change the joins,
+// the row is ranked again by the keyed quicksort and the walk goes on from that group
+// as the literal walk of that ranking.
 //
 // Why a group can be passed over: the walk joins non-full categories in ranked order
 // while the score is within CUTOFF, until `limit` joins (budget B) or until it meets a
@@ -69,10 +70,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void rank_row_vecto
 void rank_row(int32_t* row, int ncat, uint8_t* order) {
   int32_t code[256], rank[256], sorted[256];
   if (!code_row(row, ncat, code)) {
-    std::vector<uint8_t> comp(ncat + 1);
+    uint8_t comp[257];
     for (int k = 1; k <= ncat; ++k) comp[k] = static_cast<uint8_t>(k);
-    quicksort_keyed(row - 1, comp.data(), 1, ncat);
-    std::memcpy(order, comp.data() + 1, ncat);
+    quicksort_keyed(row - 1, comp, 1, ncat);
+    std::memcpy(order, comp + 1, ncat);
     return;
   }
   if (ncat == 32) {
@@ -108,10 +109,16 @@ void join(Walk& w, int32_t u, int32_t c, int32_t score) {
   w.model.MEMBERS(c, w.model.FILL(c)) = u;
 }
 
-// The walk over one ranked row, group of equal scores by group. With apply false it
-// only tells whether every group it reaches gives the same joins in any arrangement;
-// with apply true it makes the joins.
-bool walk_groups(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, bool apply) {
+// Where a walk stands before a group of equal scores: the 0-based position the group
+// starts at and the literal walk's limit there (limit plus the full categories passed).
+struct WalkPoint {
+  int32_t k = 0, lim = 0;
+};
+
+// The walk over one ranked row, group of equal scores by group, making the joins.
+// Returns false at the first group whose arrangement could change the joins, with
+// `at` where that group starts; the joins before it are those of any arrangement.
+bool walk_groups(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, WalkPoint& at) {
   const int32_t ncat = w.model.NCAT;
   int32_t budget = w.limit, skips = ncat - w.limit;
   for (int32_t k = 0; k < ncat;) {
@@ -122,12 +129,13 @@ bool walk_groups(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, b
     int32_t full = 0;
     for (int32_t i = k; i < end; ++i) full += is_full(w, order[i]);
     const int32_t open = end - k - full;
-    if (end - k > 1 && open > 0 && (full > skips || open > budget)) return false;
-    if (apply) {
-      int32_t joins = 0;
-      for (int32_t i = k; i < end && joins < budget && (full <= skips || open == 0); ++i)
-        if (!is_full(w, order[i])) join(w, u, order[i], row[i]), ++joins;
+    if (end - k > 1 && open > 0 && (full > skips || open > budget)) {
+      at = {k, ncat - skips};
+      return false;
     }
+    int32_t joins = 0;
+    for (int32_t i = k; i < end && joins < budget && (full <= skips || open == 0); ++i)
+      if (!is_full(w, order[i])) join(w, u, order[i], row[i]), ++joins;
     if (full > skips || open >= budget) return true;  // the walk ends in this group
     skips -= full;
     budget -= open;
@@ -136,11 +144,11 @@ bool walk_groups(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, b
   return true;
 }
 
-// The literal walk of a row ranked by the keyed quicksort.
-void walk_literal(Walk& w, int32_t u, const int32_t* row, const uint8_t* order) {
+// The literal walk of a row ranked by the keyed quicksort, from `at` on.
+void walk_literal(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, WalkPoint at) {
   const int32_t ncat = w.model.NCAT;
-  int32_t lim = w.limit;
-  for (int32_t k = 1;; ++k) {
+  int32_t lim = at.lim;
+  for (int32_t k = at.k + 1;; ++k) {
     const int32_t c = order[k - 1];
     if (is_full(w, c)) {
       if (lim < ncat) {
@@ -155,18 +163,18 @@ void walk_literal(Walk& w, int32_t u, const int32_t* row, const uint8_t* order) 
   }
 }
 
-// User u's row (ranked, with the categories in order) walked; ranked again by the
-// keyed quicksort first where the arrangement of equal scores could matter.
+// User u's row (ranked, with the categories in order) walked. Where the arrangement of
+// equal scores could matter, the row is ranked again by the keyed quicksort and the
+// walk goes on literally from that group: the keyed ranking holds the same entries
+// before it.
 void walk_user(Walk& w, int32_t u, int32_t* row, uint8_t* order) {
-  if (walk_groups(w, u, row, order, false)) {
-    walk_groups(w, u, row, order, true);
-    return;
-  }
+  WalkPoint at;
+  if (walk_groups(w, u, row, order, at)) return;
   const int32_t ncat = w.model.NCAT;
   if (row[0] == row[ncat - 1]) {
     // Every score equal: the keyed quicksort arranges the categories the same way
     // whatever the score (the ranked row is the row itself).
-    walk_literal(w, u, row, w.all_equal.data() + 1);
+    walk_literal(w, u, row, w.all_equal.data() + 1, at);
     return;
   }
   int32_t original[256];
@@ -175,7 +183,7 @@ void walk_user(Walk& w, int32_t u, int32_t* row, uint8_t* order) {
   for (int32_t c = 1; c <= ncat; ++c) comp[c] = static_cast<uint8_t>(c);
   std::memcpy(row, original, sizeof(int32_t) * ncat);
   quicksort_keyed(row - 1, comp, 1, ncat);
-  walk_literal(w, u, row, comp + 1);
+  walk_literal(w, u, row, comp + 1, at);
 }
 
 }  // namespace
@@ -186,17 +194,25 @@ void assign_users(int32_t limit, Model& model, RoundState& round) {
   for (int32_t c = 1; c <= NCAT; ++c) model.FILL(c) = 0;
   std::vector<uint8_t> order(static_cast<std::size_t>(NUSERS) * NCAT);
   int32_t* rows = model.USERSCORE.data();
-  rl::parallel_for(1, NUSERS, users_per_chunk, [&](int64_t first, int64_t last, int) {
-    for (int64_t u = first; u <= last; ++u)
-      rank_row(rows + (u - 1) * NCAT, NCAT, order.data() + (u - 1) * NCAT);
-  });
   Walk w{model, round, limit, std::vector<uint8_t>(NCAT + 1)};
   std::vector<int32_t> equal(NCAT + 1, 0);
   for (int32_t c = 1; c <= NCAT; ++c) w.all_equal[c] = static_cast<uint8_t>(c);
   quicksort_keyed(equal.data(), w.all_equal.data(), 1, NCAT);
-  for (int32_t u = 1; u <= NUSERS; ++u)
-    walk_user(w, u, rows + static_cast<int64_t>(u - 1) * NCAT,
-              order.data() + static_cast<int64_t>(u - 1) * NCAT);
+  // The rows are ranked on the workers, chunk by chunk, ahead of the walk, which takes
+  // the users one after another on this thread.
+  const int64_t chunks = (NUSERS + users_per_chunk - 1) / users_per_chunk;
+  rl::WorkAhead ranked;
+  ranked.start(chunks, [&](int64_t i) {
+    const int64_t last = std::min<int64_t>(NUSERS, (i + 1) * users_per_chunk);
+    for (int64_t u = i * users_per_chunk + 1; u <= last; ++u)
+      rank_row(rows + (u - 1) * NCAT, NCAT, order.data() + (u - 1) * NCAT);
+  });
+  for (int64_t i = 0; i < chunks; ++i) {
+    ranked.wait(i);
+    const int64_t last = std::min<int64_t>(NUSERS, (i + 1) * users_per_chunk);
+    for (int64_t u = i * users_per_chunk + 1; u <= last; ++u)
+      walk_user(w, static_cast<int32_t>(u), rows + (u - 1) * NCAT, order.data() + (u - 1) * NCAT);
+  }
 }
 
 }  // namespace cb

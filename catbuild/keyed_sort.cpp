@@ -27,18 +27,34 @@ int64_t partition(K* keys, C* comp, int64_t lo, int64_t hi, Less le) {
   return store;
 }
 
+// Pending ranges live on `stack`, which holds at least hi - lo + 2 of them: every
+// partition pushes one range more than it takes and uses up its pivot. Disjoint
+// ranges may be taken in any order.
+using Range = std::pair<int64_t, int64_t>;
+
 template <class K, class C, class Less>
-void sort_ranges(K* keys, C* comp, int64_t lo, int64_t hi, Less le) {
-  // Pending ranges; disjoint ranges may be taken in any order.
-  std::vector<std::pair<int64_t, int64_t>> work;
-  work.emplace_back(lo, hi);
-  while (!work.empty()) {
-    auto [a, b] = work.back();
-    work.pop_back();
+void sort_ranges(K* keys, C* comp, int64_t lo, int64_t hi, Less le, Range* stack) {
+  int64_t top = 0;
+  stack[top++] = {lo, hi};
+  while (top > 0) {
+    auto [a, b] = stack[--top];
     if (b <= a) continue;
     int64_t s = partition(keys, comp, a, b, le);
-    work.emplace_back(a, s - 1);
-    work.emplace_back(s + 1, b);
+    stack[top++] = {a, s - 1};
+    stack[top++] = {s + 1, b};
+  }
+}
+
+template <class K, class C, class Less>
+void sort_ranges(K* keys, C* comp, int64_t lo, int64_t hi, Less le) {
+  if (hi <= lo) return;
+  constexpr int64_t small = 256;  // a row of scores: no allocation
+  if (hi - lo < small) {
+    Range stack[small + 2];
+    sort_ranges(keys, comp, lo, hi, le, stack);
+  } else {
+    std::vector<Range> stack(static_cast<std::size_t>(hi - lo + 2));
+    sort_ranges(keys, comp, lo, hi, le, stack.data());
   }
 }
 
