@@ -85,39 +85,68 @@ int32_t lane_distance(const Pass& p, uint32_t n, uint32_t t) {
   return rms_thousand(t, n);
 }
 
-float ranked_value(const Pass& p, int s, const uint32_t* tc, const uint32_t* ts) {
-  int32_t d[sample_limit];
-  int32_t k = 0;
-  int64_t total = 0;
-  for (int q = 0; q < s; ++q) {
-    if (tc[q] == 0) continue;
-    d[k] = lane_distance(p, tc[q], ts[q]);
-    total += static_cast<int64_t>(d[k]) * d[k];
-    ++k;
-  }
+// The ranked value of a sample from its lanes' distances, 0 for a lane without common
+// movies (d) and the number of lanes with common movies (k).
+float ranked_value(const Pass& p, int s, const int32_t* d, int32_t k) {
   if (k == 0) return p.excluded;
+  int64_t total = 0;
+  int32_t largest = 0;
+  for (int q = 0; q < s; ++q) {
+    total += static_cast<int64_t>(d[q]) * d[q];
+    largest = std::max(largest, d[q]);
+  }
   // The squares (each a 32-bit product) added in sample order, each addition rounded to
   // single precision: below 2^24 every partial sum is a whole float, so the sum is the
-  // exact one.
+  // exact one. An empty lane adds 0, which leaves every partial sum as it is.
   float sum = static_cast<float>(total);
   if (total >= (1 << 24)) {
     sum = 0.0f;
-    for (int q = 0; q < k; ++q)
-      sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d[q] * d[q]));
+    if (largest < 4096) {
+      // Squares below 2^24 are whole floats, and a float sum is the exact sum rounded
+      // once, as the double sum rounded to single precision is.
+      for (int q = 0; q < s; ++q) sum += static_cast<float>(d[q] * d[q]);
+    } else {
+      for (int q = 0; q < s; ++q)
+        sum = static_cast<float>(static_cast<double>(sum) + static_cast<double>(d[q] * d[q]));
+    }
   }
   if (p.bucket) return bucket_value(sum, k);
   if (sum == 0.0f) return p.excluded;
   return single_root(static_cast<double>(sum) - 1, static_cast<uint32_t>(k));
 }
 
-void finish_group(const Pass& p, const LaneGroup& group, int64_t u, const uint32_t* tc,
-                  const uint32_t* ts) {
+// Every lane's distance (the table's entry for no common movies is 0).
+void lane_distances(const Pass& p, const uint32_t* tc, const uint32_t* ts, int lanes, int32_t* d) {
+  const uint32_t rms_n = p.ones_only ? rms_n_ones : rms_n_all;
+  for (int q = 0; q < lanes; ++q)
+    d[q] = tc[q] < rms_n ? p.rms[rms_row(p.ones_only, tc[q]) + ts[q]] : lane_distance(p, tc[q], ts[q]);
+}
+
+int group_lanes_used(const Pass& p, const LaneGroup& group) {
+  return p.offset[group.last] + p.batch[group.last].s;
+}
+
+// Each sample's value from its lanes' distances.
+void finish_samples(const Pass& p, const LaneGroup& group, int64_t u, const uint32_t* tc,
+                    const int32_t* d) {
   for (std::size_t b = group.first; b <= group.last; ++b) {
     const SampleLanes& sample = p.batch[b];
-    sample.dist[u] = in_set(sample.excluded, u)
-                         ? p.excluded
-                         : ranked_value(p, sample.s, tc + p.offset[b], ts + p.offset[b]);
+    if (in_set(sample.excluded, u)) {
+      sample.dist[u] = p.excluded;
+      continue;
+    }
+    const int at = p.offset[b];
+    int32_t k = 0;
+    for (int q = at; q < at + sample.s; ++q) k += tc[q] != 0;
+    sample.dist[u] = ranked_value(p, sample.s, d + at, k);
   }
+}
+
+void finish_group(const Pass& p, const LaneGroup& group, int64_t u, const uint32_t* tc,
+                  const uint32_t* ts) {
+  int32_t d[group_lanes];
+  lane_distances(p, tc, ts, group_lanes_used(p, group), d);
+  finish_samples(p, group, u, tc, d);
 }
 
 // Rating positions first..last in chunks whose 16-bit sums cannot overflow, each in
@@ -202,6 +231,28 @@ __attribute__((target("avx512bw"), always_inline)) inline void tally_512(
   }
 }
 
+// lane_distances, 16 lanes at a time: the table entries gathered, the rare large
+// counts computed one by one.
+__attribute__((target("avx512bw"), always_inline)) inline void lane_distances_512(
+    const Pass& p, const uint32_t* tc, const uint32_t* ts, int32_t* d) {
+  const __m512i rms_n = _mm512_set1_epi32(static_cast<int>(p.ones_only ? rms_n_ones : rms_n_all));
+  const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+  for (int v = 0; v < group_lanes / 16; ++v) {
+    const __m512i n = _mm512_loadu_si512(tc + 16 * v), t = _mm512_loadu_si512(ts + 16 * v);
+    const __mmask16 small = _mm512_cmplt_epu32_mask(n, rms_n);
+    const __m512i row =
+        p.ones_only ? _mm512_srli_epi32(_mm512_mullo_epi32(n, _mm512_add_epi32(n, _mm512_set1_epi32(1))), 1)
+                    : _mm512_add_epi32(_mm512_slli_epi32(_mm512_mullo_epi32(n, _mm512_sub_epi32(n, _mm512_set1_epi32(1))), 3), n);
+    const __m512i got = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), small,
+                                                    _mm512_add_epi32(row, t), p.rms, 2);
+    _mm512_storeu_si512(d + 16 * v, _mm512_and_si512(got, low16));
+    for (unsigned large = static_cast<uint16_t>(~small); large != 0; large &= large - 1) {
+      const int q = 16 * v + __builtin_ctz(large);
+      d[q] = lane_distance(p, tc[q], ts[q]);
+    }
+  }
+}
+
 template <bool ones_only>
 __attribute__((target("avx512bw"))) void users_avx512(const Pass& p, int64_t first, int64_t last,
                                                       uint32_t* tc, uint32_t* ts) {
@@ -215,7 +266,9 @@ __attribute__((target("avx512bw"))) void users_avx512(const Pass& p, int64_t fir
     for (const LaneGroup& group : p.groups)
       for (int64_t u = a; u <= std::min(last, a + users_per_turn - 1); ++u) {
         tally_512<ones_only, 1>(p, lut, group.table, p.lists.first(u), p.lists.last(u), tc, ts);
-        finish_group(p, group, u, tc, ts);
+        alignas(64) int32_t d[group_lanes];
+        lane_distances_512(p, tc, ts, d);
+        finish_samples(p, group, u, tc, d);
       }
 }
 
@@ -408,7 +461,7 @@ void fill_rms(LaneScratch& scratch, bool ones_only, uint32_t miss) {
   if (!scratch.rms.empty() && scratch.rms_key == key) return;
   scratch.rms_key = key;
   const uint32_t rows = ones_only ? rms_n_ones : rms_n_all;
-  scratch.rms.assign(rms_row(ones_only, rows), 0);
+  scratch.rms.assign(rms_row(ones_only, rows) + 1, 0);  // one more: gathers read 4 bytes
   for (uint32_t n = 1; n < rows; ++n)
     for (uint32_t t = 0; t <= (ones_only ? n : 16 * n); ++t)
       scratch.rms[rms_row(ones_only, n) + t] =

@@ -21,7 +21,12 @@ int32_t rms_thousand(uint32_t sum, uint32_t n) {
   // 1000 x a float is exact in double precision; through a 64-bit integer whose low
   // 32 bits are the result.
   const float s = single_root(sum, n);
-  return static_cast<int32_t>(static_cast<uint32_t>(rl::round_to_int64(1000.0 * s)));
+  const double x = 1000.0 * s;
+  // Below 2^62 the double's own rounding to an integer gives the same value as the
+  // extended one, without the slow extended instructions.
+  if (x >= 0.0 && x < 0x1p62)
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(x))));
+  return static_cast<int32_t>(static_cast<uint32_t>(rl::round_to_int64(x)));
 }
 
 int32_t member_distance(const RatingLists& lists, DistanceRule rule, int32_t a, int32_t b) {
