@@ -144,11 +144,15 @@ bool walk_groups(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, W
   return true;
 }
 
-// The literal walk of a row ranked by the keyed quicksort, from `at` on.
-void walk_literal(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, WalkPoint at) {
+// The literal walk of a row ranked by the keyed quicksort, from `at` on; ready(k)
+// is called before position k (1-based) is read.
+template <class Ready>
+void walk_literal(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, WalkPoint at,
+                  Ready ready) {
   const int32_t ncat = w.model.NCAT;
   int32_t lim = at.lim;
-  for (int32_t k = at.k + 1;; ++k) {
+  for (int32_t k = at.k + 1; k <= ncat; ++k) {
+    ready(k);
     const int32_t c = order[k - 1];
     if (is_full(w, c)) {
       if (lim < ncat) {
@@ -164,26 +168,26 @@ void walk_literal(Walk& w, int32_t u, const int32_t* row, const uint8_t* order, 
 }
 
 // User u's row (ranked, with the categories in order) walked. Where the arrangement of
-// equal scores could matter, the row is ranked again by the keyed quicksort and the
-// walk goes on literally from that group: the keyed ranking holds the same entries
-// before it.
-void walk_user(Walk& w, int32_t u, int32_t* row, uint8_t* order) {
+// equal scores could matter, the walk goes on from that group as the literal walk of
+// the keyed quicksort's ranking, which holds the same entries before it; that ranking
+// is made in a copy of the row (the row itself already holds the same sorted scores)
+// and only as far as the walk reads it.
+void walk_user(Walk& w, int32_t u, const int32_t* row, const uint8_t* order) {
   WalkPoint at;
   if (walk_groups(w, u, row, order, at)) return;
   const int32_t ncat = w.model.NCAT;
   if (row[0] == row[ncat - 1]) {
     // Every score equal: the keyed quicksort arranges the categories the same way
     // whatever the score (the ranked row is the row itself).
-    walk_literal(w, u, row, w.all_equal.data() + 1, at);
+    walk_literal(w, u, row, w.all_equal.data() + 1, at, [](int32_t) {});
     return;
   }
-  int32_t original[256];
+  int32_t keys[257];
   uint8_t comp[257];
-  for (int32_t k = 0; k < ncat; ++k) original[order[k] - 1] = row[k];
+  for (int32_t k = 0; k < ncat; ++k) keys[order[k]] = row[k];
   for (int32_t c = 1; c <= ncat; ++c) comp[c] = static_cast<uint8_t>(c);
-  std::memcpy(row, original, sizeof(int32_t) * ncat);
-  quicksort_keyed(row - 1, comp, 1, ncat);
-  walk_literal(w, u, row, comp + 1, at);
+  LazyRowSort sort(keys, comp, 1, ncat, at.k + 1);
+  walk_literal(w, u, keys + 1, comp + 1, at, [&](int32_t k) { sort.ready(k); });
 }
 
 }  // namespace

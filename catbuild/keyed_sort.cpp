@@ -70,6 +70,25 @@ void quicksort_keyed(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi)
   });
 }
 
+LazyRowSort::LazyRowSort(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi,
+                         int64_t from)
+    : keys_(keys), comp_(companions), from_(from) {
+  if (hi > lo) stack_[top_++] = {lo, hi};
+}
+
+void LazyRowSort::ready(int64_t k) {
+  const auto le = [](int32_t a, int32_t b) {
+    return static_cast<uint32_t>(a) <= static_cast<uint32_t>(b);
+  };
+  while (top_ > 0 && stack_[top_ - 1].a <= k) {
+    const Range r = stack_[--top_];
+    if (r.b <= r.a || r.b < from_) continue;  // final, or never read
+    const int64_t s = partition(keys_, comp_, r.a, r.b, le);
+    stack_[top_++] = {s + 1, r.b};
+    stack_[top_++] = {r.a, s - 1};
+  }
+}
+
 void quicksort_keyed_prefix(float* keys, int32_t* comp, int64_t lo, int64_t hi,
                             int64_t limit) {
   // Each pending range carries a value no key in it exceeds (when known). A pivot

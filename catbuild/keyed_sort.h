@@ -16,4 +16,24 @@ void quicksort_keyed_prefix(float* keys, int32_t* companions, int64_t lo, int64_
 // One row of int32 scores compared as unsigned, uint8 companions.
 void quicksort_keyed(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi);
 
+// The same sort of one row (at most 256 entries), done only as far as it is read:
+// ready(k) makes positions from..k final, as the whole sort would leave them.
+// Positions before `from` are never read, so ranges that lie wholly before it are
+// left unsorted; ranges that lie wholly after k wait. A position's final entry depends
+// only on the ranges that contain it, so this gives the same entries.
+class LazyRowSort {
+public:
+  LazyRowSort(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi, int64_t from);
+  void ready(int64_t k);
+
+private:
+  int32_t* keys_;
+  uint8_t* comp_;
+  int64_t from_;
+  int top_ = 0;
+  struct Range {
+    int64_t a, b;
+  } stack_[258];  // pending ranges, the leftmost on top
+};
+
 }  // namespace cb

@@ -125,6 +125,33 @@ TEST(QuicksortKeyed, PrefixSortMatchesFullSort) {
   }
 }
 
+// The row sort made only as far as it is read gives the literal sort's entries at
+// every position read: rows with few distinct scores (and -1), positions before
+// `from` never read, and reads that stop early.
+TEST(QuicksortKeyed, LazyRowSortMatchesFullSortWhereRead) {
+  std::mt19937_64 g(17);
+  for (int trial = 0; trial < 600; ++trial) {
+    const int n = 1 + static_cast<int>(g() % 64);
+    const int distinct = 1 + static_cast<int>(g() % (trial % 2 ? 4 : 40));
+    int32_t keys[257], full[257];
+    uint8_t comp[257], full_comp[257];
+    for (int i = 1; i <= n; ++i) {
+      const int v = static_cast<int>(g() % distinct);
+      keys[i] = full[i] = v == 0 ? -1 : v * 100;
+      comp[i] = full_comp[i] = static_cast<uint8_t>(i);
+    }
+    cbref::quicksort_row(full, full_comp, 1, n);
+    const int from = 1 + static_cast<int>(g() % n);
+    const int last = from + static_cast<int>(g() % (n - from + 1));
+    cb::LazyRowSort sort(keys, comp, 1, n, from);
+    for (int k = from; k <= last; ++k) {
+      sort.ready(k);
+      ASSERT_EQ(keys[k], full[k]) << trial << " " << k;
+      ASSERT_EQ(comp[k], full_comp[k]) << trial << " " << k;
+    }
+  }
+}
+
 TEST(ScoreBins, TiesCarryOverAndWeights) {
   // Movie 1: member stars 1,1,1,1,2,2,2,2,3 -> counts (4, 4, 1, 0, 0) -> bin 1.
   // Movie 2: rated by exactly mincount (2) members of category 1: bin kept, and its
