@@ -63,19 +63,6 @@ struct Pass {
 
 // --- the value a user is ranked by ----------------------------------------------------
 
-// floor(sqrt(sum / k)), as computed with a 64-bit mantissa: the double route is
-// within 2^-51 of the exact root and the extended one within 2^-62, so both floors
-// agree unless the root lies within 2^-40 of a whole number.
-float bucket_value(float sum, int32_t k) {
-  const double r = std::sqrt(static_cast<double>(sum) / k);
-  const double low = std::floor(r * (1 - 0x1p-40)), high = std::floor(r * (1 + 0x1p-40));
-  if (low == high) return static_cast<float>(low);
-  // Near a whole number (often: every sampled member at the same distance): the root
-  // is that number exactly when sum / k is its square.
-  if (high * high * k == static_cast<double>(sum)) return static_cast<float>(high);
-  return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
-}
-
 int32_t lane_distance(const Pass& p, uint32_t n, uint32_t t) {
   if (p.ones_only) {
     if (n < rms_n_ones) return p.rms[rms_row(true, n) + t];
@@ -160,6 +147,7 @@ constexpr uint32_t word_chunk = byte_block<ones_only> * (ones_only ? 256 : 272);
 
 struct Lut512 {
   __m512i square[6];  // per candidate rating y: x -> (x - y)^2, 0 -> 0
+  __m512i other[6];   // per candidate rating y: all ones where y is not 1
 };
 
 // Counts and sums of a group's 64 lanes (G = 1 vector) over rating positions
@@ -189,7 +177,7 @@ __attribute__((target("avx512bw"), always_inline)) inline void tally_512(
       for (uint32_t j = b; j <= e; ++j) {
         const uint8_t* row = base + static_cast<int64_t>(um[j]) * group_lanes;
         if (ones_only) {
-          const __m512i other = _mm512_set1_epi8(us[j] != 1 ? -1 : 0);
+          const __m512i other = lut.other[us[j]];  // a load, not a broadcast
           for (int g = 0; g < G; ++g) {
             const __m512i x = _mm512_loadu_si512(row + 64 * g);
             c8[g] = _mm512_add_epi8(c8[g], x);
@@ -261,6 +249,7 @@ __attribute__((target("avx512bw"))) void users_avx512(const Pass& p, int64_t fir
     alignas(16) uint8_t t[16] = {};
     for (int x = 1; x <= 5 && y > 0; ++x) t[x] = static_cast<uint8_t>((x - y) * (x - y));
     lut.square[y] = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+    lut.other[y] = _mm512_set1_epi8(y != 1 ? -1 : 0);
   }
   for (int64_t a = first; a <= last; a += users_per_turn)
     for (const LaneGroup& group : p.groups)

@@ -29,6 +29,22 @@ int32_t rms_thousand(uint32_t sum, uint32_t n) {
   return static_cast<int32_t>(static_cast<uint32_t>(rl::round_to_int64(x)));
 }
 
+float bucket_value(float sum, int32_t k) {
+  // A whole sum below 2^53 (always so for a sum of whole squares): the floor of the
+  // exact root, found in whole numbers. The extended route gives the same: sum / k is
+  // n^2 exactly or lies at least 1 / k from every square, far beyond its rounding.
+  const double whole = static_cast<double>(sum);
+  if (whole >= 0.0 && whole < 0x1p53 && whole == static_cast<double>(static_cast<uint64_t>(whole)) &&
+      k >= 1 && k <= 4096) {
+    const uint64_t s = static_cast<uint64_t>(whole), n = static_cast<uint64_t>(k);
+    uint64_t r = static_cast<uint64_t>(std::sqrt(whole / n));
+    while ((r + 1) * (r + 1) * n <= s) ++r;
+    while (r * r * n > s) --r;
+    return static_cast<float>(r);
+  }
+  return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
+}
+
 int32_t member_distance(const RatingLists& lists, DistanceRule rule, int32_t a, int32_t b) {
   uint32_t common = 0, sum = 0;
   const bool ones_only = rule != DistanceRule::all_sq;

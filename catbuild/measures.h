@@ -12,6 +12,8 @@ namespace cb {
 float single_root(double numerator, uint32_t n);
 // 1000 x the single-precision root of sum / n, rounded (ties to even).
 int32_t rms_thousand(uint32_t sum, uint32_t n);
+// floor(sqrt(sum / k)) as computed with a 64-bit mantissa (sum >= 0, k >= 1).
+float bucket_value(float sum, int32_t k);
 
 // Distance from member a to candidate b: 0..5000, or no_common.
 int32_t member_distance(const RatingLists& lists, DistanceRule rule, int32_t a, int32_t b);

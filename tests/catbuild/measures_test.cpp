@@ -2,6 +2,7 @@
 // member weights and the threshold schedules, and the fast routes against literal ones.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -149,6 +150,30 @@ TEST(QuicksortKeyed, LazyRowSortMatchesFullSortWhereRead) {
       ASSERT_EQ(keys[k], full[k]) << trial << " " << k;
       ASSERT_EQ(comp[k], full_comp[k]) << trial << " " << k;
     }
+  }
+}
+
+// The bucket value (the floor of the root) equals the extended-precision floor, for
+// sums at, just below and just above k times a square, random sums, and sums of up
+// to 2^53.
+TEST(Roots, BucketValueEqualsExtendedFloor) {
+  std::mt19937_64 g(21);
+  const auto extended = [](float sum, int32_t k) {
+    return static_cast<float>(std::floor(std::sqrt(static_cast<long double>(sum) / k)));
+  };
+  for (int trial = 0; trial < 200000; ++trial) {
+    const int32_t k = 1 + static_cast<int32_t>(g() % 12);
+    float sum;
+    if (trial % 3 == 0) {
+      const double n = static_cast<double>(g() % 5000);
+      sum = static_cast<float>(n * n * k + static_cast<double>(static_cast<int>(g() % 5)) - 2);
+      if (sum < 0) sum = 0;
+    } else if (trial % 3 == 1) {
+      sum = static_cast<float>(g() % (uint64_t{1} << 29));
+    } else {
+      sum = static_cast<float>(static_cast<double>(g() % (uint64_t{1} << 53)));
+    }
+    ASSERT_EQ(cb::bucket_value(sum, k), extended(sum, k)) << sum << " / " << k;
   }
 }
 
