@@ -96,6 +96,42 @@ struct BlockPass {
   Tally& out;
 };
 
+// The member users with ratings in block b, in order, each with its rating positions
+// j0..j1-1 there; the list part of a user further on is fetched while one is added.
+class BlockMembers {
+public:
+  BlockMembers(const BlockPass& p, int32_t b)
+      : p_(p),
+        enter_(p.blocks.cut.data() + static_cast<std::size_t>(b) * p.lists.NUSERS - 1),
+        leave_(enter_ + p.lists.NUSERS) {}
+
+  __attribute__((always_inline)) bool next(int32_t& u, uint32_t& j0, uint32_t& j1) {
+    const std::size_t members = p_.ms.users.size();
+    for (; i_ < members; ++i_) {
+      u = p_.ms.users[i_];
+      if (i_ + ahead < members) {
+        const int32_t later = p_.ms.users[i_ + ahead];
+        const uint32_t at = p_.lists.first(later) + enter_[later];
+        __builtin_prefetch(p_.lists.UMOVIE.data() + at - 1);
+        __builtin_prefetch(p_.lists.USTARS.data() + at - 1);
+      }
+      j0 = p_.lists.first(u) + enter_[u];
+      j1 = p_.lists.first(u) + leave_[u];
+      if (j0 != j1) {
+        ++i_;
+        return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  const BlockPass& p_;
+  const uint16_t* enter_;
+  const uint16_t* leave_;
+  std::size_t i_ = 0;
+};
+
 // The block's part of the tally from its weighted and member counts.
 void block_results(const BlockPass& p, int32_t m0, int32_t movies, int nc, const uint32_t* hist,
                    const uint8_t* count) {
@@ -126,21 +162,11 @@ __attribute__((always_inline)) inline void tally_block(const BlockPass& p, int32
   const uint8_t* us = p.lists.USTARS.data() - 1;
   alignas(64) uint32_t w[256];
   alignas(64) uint8_t occurs[256];
-  const uint16_t* enter = p.blocks.cut.data() + static_cast<std::size_t>(b) * p.lists.NUSERS - 1;
-  const uint16_t* leave = enter + p.lists.NUSERS;
-  const std::size_t members = p.ms.users.size();
-  for (std::size_t i = 0; i < members; ++i) {
-    const int32_t u = p.ms.users[i];
-    if (i + ahead < members) {
-      // The list part of a user further on is fetched while this one is added.
-      const int32_t later = p.ms.users[i + ahead];
-      const uint32_t at = p.lists.first(later) + enter[later];
-      __builtin_prefetch(um + at);
-      __builtin_prefetch(us + at);
-    }
+  BlockMembers users(p, b);
+  int32_t u;
+  uint32_t j0, j1;
+  while (users.next(u, j0, j1)) {
     const int32_t k0 = p.ms.first[u], k1 = p.ms.first[u + 1];
-    const uint32_t j0 = p.lists.first(u) + enter[u], j1 = p.lists.first(u) + leave[u];
-    if (j0 == j1) continue;
     std::fill_n(w, nc, 0u);
     std::fill_n(occurs, nc, 0);
     for (int32_t k = k0; k < k1; ++k) {
@@ -192,20 +218,11 @@ __attribute__((target("avx512bw"))) void tally_block_avx512(const BlockPass& p, 
   std::memset(count, 0, static_cast<std::size_t>(movies) * NC);
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
-  const uint16_t* enter = p.blocks.cut.data() + static_cast<std::size_t>(b) * p.lists.NUSERS - 1;
-  const uint16_t* leave = enter + p.lists.NUSERS;
   const __m512i one = _mm512_set1_epi8(1);
-  const std::size_t members = p.ms.users.size();
-  for (std::size_t i = 0; i < members; ++i) {
-    const int32_t u = p.ms.users[i];
-    if (i + ahead < members) {
-      const int32_t later = p.ms.users[i + ahead];
-      const uint32_t at = p.lists.first(later) + enter[later];
-      __builtin_prefetch(um + at);
-      __builtin_prefetch(us + at);
-    }
-    const uint32_t j0 = p.lists.first(u) + enter[u], j1 = p.lists.first(u) + leave[u];
-    if (j0 == j1) continue;
+  BlockMembers users(p, b);
+  int32_t u;
+  uint32_t j0, j1;
+  while (users.next(u, j0, j1)) {
     __m512i w[V];
     for (int v = 0; v < V; ++v) w[v] = _mm512_setzero_si512();
     __m512i occurs = _mm512_setzero_si512();
