@@ -132,6 +132,18 @@ private:
   std::size_t i_ = 0;
 };
 
+// Block b's first movie and number of movies, its tallies cleared.
+struct BlockRange {
+  int32_t m0, movies;
+};
+BlockRange start_block(const BlockPass& p, int32_t b, int nc, uint32_t* hist, uint8_t* count) {
+  const int32_t m0 = 1 + b * p.blocks.per_block;
+  const int32_t movies = std::min(p.lists.NMOVIES - m0 + 1, p.blocks.per_block);
+  std::memset(hist, 0, sizeof(uint32_t) * movies * 5 * nc);
+  std::memset(count, 0, static_cast<std::size_t>(movies) * nc);
+  return {m0, movies};
+}
+
 // The block's part of the tally from its weighted and member counts.
 void block_results(const BlockPass& p, int32_t m0, int32_t movies, int nc, const uint32_t* hist,
                    const uint8_t* count) {
@@ -154,10 +166,7 @@ template <int NC>
 __attribute__((always_inline)) inline void tally_block(const BlockPass& p, int32_t b,
                                                        uint32_t* hist, uint8_t* count) {
   const int nc = NC ? NC : p.ncat;
-  const int32_t m0 = 1 + b * p.blocks.per_block;
-  const int32_t movies = std::min(p.lists.NMOVIES - m0 + 1, p.blocks.per_block);
-  std::memset(hist, 0, sizeof(uint32_t) * movies * 5 * nc);
-  std::memset(count, 0, static_cast<std::size_t>(movies) * nc);
+  const auto [m0, movies] = start_block(p, b, nc, hist, count);
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
   alignas(64) uint32_t w[256];
@@ -212,10 +221,7 @@ __attribute__((target("avx512bw"))) void tally_block_avx512(const BlockPass& p, 
                                                             uint32_t* hist, uint8_t* count) {
   static_assert(NC == 32 || NC == 64);
   constexpr int V = NC / 16;
-  const int32_t m0 = 1 + b * p.blocks.per_block;
-  const int32_t movies = std::min(p.lists.NMOVIES - m0 + 1, p.blocks.per_block);
-  std::memset(hist, 0, sizeof(uint32_t) * movies * 5 * NC);
-  std::memset(count, 0, static_cast<std::size_t>(movies) * NC);
+  const auto [m0, movies] = start_block(p, b, NC, hist, count);
   const uint16_t* um = p.lists.UMOVIE.data() - 1;
   const uint8_t* us = p.lists.USTARS.data() - 1;
   const __m512i one = _mm512_set1_epi8(1);
