@@ -69,21 +69,48 @@ std::vector<int32_t> count_groups(const TrainingRatings& t, const std::vector<in
   return group_first;
 }
 
+// Ratings on their way to a group's block wait in a line of 16 per group, so that a
+// block's slots are written 16 at a time: the waiting lines stay in the cache, and the
+// pages of the blocks are met 16 times less often.
+constexpr int waiting = 16;
+
+struct Waiting {
+  std::vector<uint32_t> rating;  // movie << 9 | place << 3 | star, `waiting` a group
+  std::vector<uint8_t> count;    // a group
+};
+
+// Group g's waiting ratings to the next slots of its block.
+void move_waiting(int32_t* fill, int64_t g, Waiting& w, uint16_t* movie, uint8_t* stars) {
+  const uint32_t* rating = &w.rating[g * waiting];
+  for (int i = 0; i < w.count[g]; ++i) {
+    const int32_t slot = fill[g]++;
+    const int32_t place = rating[i] >> 3 & (group_size - 1);
+    movie[slot] = movie_with_place(static_cast<int32_t>(rating[i] >> 9), place);
+    stars[slot] = star_with_place(static_cast<uint8_t>(rating[i] & 7), place);
+  }
+  w.count[g] = 0;
+}
+
 void spread(const TrainingRatings& t, const std::vector<int32_t>& first, rl::Array<int32_t>& FILL,
             rl::UserData& d) {
+  const int64_t groups = FILL.extent(1);
   rl::parallel_for(0, FILL.extent(0) - 1, 1, [&](int64_t p, int64_t, int) {
     int32_t* fill = &FILL(p, 0);
     const int32_t* user = t.USERIDS.data();
     const uint8_t* score = t.SCORES.data();
     uint16_t* movie = d.UMOVIE.data();
     uint8_t* stars = d.USTARS.data();
+    Waiting w{std::vector<uint32_t>(static_cast<std::size_t>(groups) * waiting),
+              std::vector<uint8_t>(static_cast<std::size_t>(groups))};
     for (int32_t m = first[p]; m < first[p + 1]; ++m)
       for (int64_t k = t.MEND(m - 1); k < t.MEND(m); ++k) {
         const int32_t place = user[k] - 1;
-        const int32_t slot = fill[place >> group_bits]++;
-        movie[slot] = movie_with_place(m, place & (group_size - 1));
-        stars[slot] = star_with_place(score[k], place & (group_size - 1));
+        const int64_t g = place >> group_bits;
+        w.rating[g * waiting + w.count[g]] =
+            static_cast<uint32_t>(m) << 9 | (place & (group_size - 1)) << 3 | score[k];
+        if (++w.count[g] == waiting) move_waiting(fill, g, w, movie, stars);
       }
+    for (int64_t g = 0; g < groups; ++g) move_waiting(fill, g, w, movie, stars);
   });
 }
 
