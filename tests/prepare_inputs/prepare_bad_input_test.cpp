@@ -93,6 +93,42 @@ TEST(PrepareInputs, BadInputStopsBeforeAnyOutput) {
     }
 }
 
+// The rating that brings a 480190th distinct user stops the run where it stands, in
+// movie order, before a bad line met later and after one met earlier.
+TEST(PrepareInputs, A480190thUserIsRefused) {
+  std::string first = "1:\n";
+  for (int k = 1; k <= 480189; ++k) first += std::to_string(k * 5) + ",3,2005-01-02\n";
+  const std::string too_many =
+      "training_set/mv_0000002.txt: raw user id at line 3: \"2649000\" (a 480190th distinct "
+      "user; the tables hold 480189)";
+  struct Case {
+    const char* movie2;
+    const char* movie3;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"2:\n5,3,2005-01-02\n2649000,1,2005-01-02\n", "3:\n5,3,2005-01-02\n", too_many},
+      {"2:\n5,3,2005-01-02\n2649000,1,2005-01-02\n", "3:\n5,9,2005-01-02\n", too_many},
+      {"2:\n5,9,2005-01-02\n2649000,1,2005-01-02\n", "3:\n5,3,2005-01-02\n",
+       "training_set/mv_0000002.txt: star value at line 2: \"9\" (expected 1..5)"},
+  };
+  prep::Tree t;
+  for (const Case& c : cases)
+    for (const char* workers : {"1", "3"}) {
+      SCOPED_TRACE(c.message + " with workers " + workers);
+      std::filesystem::remove_all(t.raw());
+      prep::write_raw(t.raw(), {{movie_file_name(1), first},
+                                {movie_file_name(2), c.movie2},
+                                {movie_file_name(3), c.movie3},
+                                {"probe.txt", ""},
+                                {"qualifying.txt", ""},
+                                {"movie_titles.txt", ""}});
+      RunResult r = prep::run_prepare(t, {{"RATINGLAB_THREADS", workers}});
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "prepare_inputs: " + t.raw() + "/" + c.message + "\n");
+    }
+}
+
 TEST(PrepareInputs, FileInPlaceOfTheDatasetLinkIsAFailedOutput) {
   prep::Tree t;
   prep::write_raw(t.raw(), good_set());

@@ -1,6 +1,6 @@
-// Short indices by rank of the raw id, the ratings grouped by user (each movie at most
-// once a user) and the statistics. Every pass over the ratings or the users runs on the
-// workers; a rating met twice is then named by a plain pass in movie-major order.
+// The ratings grouped by user (each movie at most once a user) and the statistics. Every
+// pass over the ratings or the users runs on the workers; a rating met twice is then
+// named by a plain pass in movie-major order.
 #include "user_tables.h"
 
 #include <algorithm>
@@ -24,35 +24,6 @@ namespace {
     if (u.SHORTID(r) == short_user) raw = r;
   rl::fail_line(training_file(raw_dir, m), "user id", k - t.MEND(m - 1) + 1, std::to_string(raw),
                 "a user who has not rated the movie on an earlier line");
-}
-
-// Every raw id with a rating marked; concurrent marks of one id store the same value.
-void mark_present(const TrainingRatings& t, rl::Array<uint8_t>& present) {
-  present.dim(1, rl::max_raw_user);
-  rl::parallel_split(1, t.NRATINGS, [&](int64_t a, int64_t b, int) {
-    for (int64_t k = a; k <= b; ++k)
-      std::atomic_ref<uint8_t>(present(t.USERIDS(k))).store(1, std::memory_order_relaxed);
-  });
-}
-
-// SHORTID from the raw ids present; USERIDS turned into short indices.
-void number_users(const std::string& raw_dir, TrainingRatings& t, UserTables& u) {
-  rl::Array<uint8_t> present;
-  mark_present(t, present);
-  u.SHORTID.dim(1, rl::max_raw_user);
-  int32_t U = 0;
-  for (int32_t r = 1; r <= rl::max_raw_user; ++r)
-    if (present(r)) u.SHORTID(r) = ++U;
-  if (U > rl::full_users)
-    rl::fail_input(raw_dir + "/training_set: number of users: " + std::to_string(U) +
-                   ", expected at most 480189");
-  rl::UserData& d = u.ratings;
-  d.NMOVIES = rl::full_movies;
-  d.NRATINGS = t.NRATINGS;
-  d.NUSERS = U;
-  rl::parallel_split(1, t.NRATINGS, [&](int64_t a, int64_t b, int) {
-    for (int64_t k = a; k <= b; ++k) t.USERIDS(k) = u.SHORTID(t.USERIDS(k));
-  });
 }
 
 // A movie twice in a user's list stops the run, named as the movie-major pass meets it
@@ -97,9 +68,12 @@ void count_statistics(const TrainingRatings& t, UserTables& u) {
 
 }  // namespace
 
-void build_user_tables(const std::string& raw_dir, TrainingRatings& t, UserTables& u) {
-  number_users(raw_dir, t, u);
-  group_by_user(t, u.ratings);
+void build_user_tables(const std::string& raw_dir, const TrainingRatings& t, UserTables& u) {
+  rl::UserData& d = u.ratings;
+  d.NMOVIES = rl::full_movies;
+  d.NRATINGS = t.NRATINGS;
+  d.NUSERS = t.NUSERS;
+  group_by_user(t, d);
   check_each_movie_once(raw_dir, t, u);
   count_statistics(t, u);
 }
