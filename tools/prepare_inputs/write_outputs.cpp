@@ -1,5 +1,6 @@
 #include "write_outputs.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,13 @@
 namespace {
 
 const char* const working_link = "dataset";
+
+void drop_cached_pages_of(const std::string& path) {
+  const int fd = ::open(rl::map_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
 
 // The dataset folder's files, in FOLDER ("C:\ratinglab\dataset\" or "dataset\"). With
 // `release`, each big table is handed back once its file is written: the pages of the
@@ -33,6 +41,19 @@ void write_dataset_files(PreparedSet& set, const std::string& folder, bool relea
   if (release) set.training.USERIDS.release();
   rl::write_qualifying_text(f::qualifying.path_in(folder), set.queries.text);
   if (release) std::string().swap(set.queries.text);
+}
+
+// The files about to be replaced hand their cached pages back before the new ones are
+// written: the new files' pages then take memory just handed back, which costs far
+// less than memory the system has left idle. The files themselves stay as they are
+// until the commit.
+void drop_cached_pages(const std::string& folder) {
+  namespace f = rl::files;
+  for (const rl::FileSpec* spec : {&f::userdata1, &f::shortuserids2, &f::statistics, &f::movieend,
+                                   &f::movienames, &f::scores, &f::userids2, &f::qualifying})
+    drop_cached_pages_of(spec->path_in(folder));
+  drop_cached_pages_of(f::probe.path());
+  drop_cached_pages_of(f::predictdata.path());
 }
 
 std::string dataset_path() {
@@ -85,6 +106,7 @@ void write_outputs(PreparedSet& set) {
   std::filesystem::create_directories(folder, ec);
   if (ec) rl::fail_output("cannot create " + folder + ": " + ec.message());
   const bool copies = copies_in_working_folder(folder);
+  drop_cached_pages(rl::dataset_folder);
   write_dataset_files(set, rl::dataset_folder, !copies);
   rl::write_probe(rl::files::probe.path(), set.probe);
   rl::write_query_list(rl::files::predictdata.path(), set.queries.list);
