@@ -10,6 +10,14 @@ namespace {
 // A lookup is a few cache misses: chunks of this many keep the hand-out cheap.
 constexpr int64_t lookups_a_chunk = 16384;
 
+Lookup look_up(const UserTables& u, int32_t raw, int32_t movie) {
+  Lookup l;
+  l.short_user = u.SHORTID(raw);
+  l.at = static_cast<int32_t>(find_rating(u, l.short_user, movie));
+  if (l.at != 0) l.star = u.ratings.USTARS(l.at);
+  return l;
+}
+
 }  // namespace
 
 LookupsAhead::LookupsAhead(std::string_view text, const UserTables& u) : u_(u) {
@@ -32,12 +40,11 @@ LookupsAhead::LookupsAhead(std::string_view text, const UserTables& u) : u_(u) {
   rl::parallel_for(0, static_cast<int64_t>(pairs_.size()) - 1, lookups_a_chunk,
                    [&](int64_t a, int64_t b, int) {
                      for (int64_t i = a; i <= b; ++i)
-                       found_[i] = static_cast<int32_t>(
-                           find_rating(u, u.SHORTID(pairs_[i].raw), pairs_[i].movie));
+                       found_[i] = look_up(u, pairs_[i].raw, pairs_[i].movie);
                    });
 }
 
-int64_t LookupsAhead::find(std::size_t i, int32_t raw, int32_t movie) const {
+Lookup LookupsAhead::find(std::size_t i, int32_t raw, int32_t movie) const {
   if (i < pairs_.size() && pairs_[i].raw == raw && pairs_[i].movie == movie) return found_[i];
-  return find_rating(u_, u_.SHORTID(raw), movie);
+  return look_up(u_, raw, movie);
 }

@@ -80,11 +80,11 @@ void read_probe(const std::string& raw_dir, const UserTables& u, rl::ProbeList& 
     }
     if (movie == 0) rl::fail_line(file, "line", c.line, rl::quoted(l), "a movie line \"N:\" first");
     int32_t raw = user_field(file, c, l, l, "a user id or \"N:\"");
-    int64_t at = ahead.find(PUSER.size(), raw, movie);
-    if (at == 0)
+    const Lookup found = ahead.find(PUSER.size(), raw, movie);
+    if (found.at == 0)
       rl::fail_line(file, "probe rating", c.line, pair_text(raw, movie), "a rating of the training set");
     PUSER.push_back(raw);
-    PSTARS.push_back(u.ratings.USTARS(at));
+    PSTARS.push_back(found.star);
   }
   close_group();
   PMOVIE.push_back(0);
@@ -119,10 +119,10 @@ void read_qualifying(const std::string& raw_dir, const UserTables& u, Queries& q
     if (comma == std::string_view::npos || !rl::parse_date(l.substr(comma + 1), day))
       rl::fail_line(file, "line", c.line, rl::quoted(l), "user,YYYY-MM-DD");
     int32_t raw = user_field(file, c, l.substr(0, comma), l, "user,YYYY-MM-DD");
-    int32_t s = u.SHORTID(raw);
-    if (s == 0)
+    const Lookup found = ahead.find(QUSER.size(), raw, movie);
+    if (found.short_user == 0)
       rl::fail_line(file, "user id", c.line, std::to_string(raw), "a user of the training set");
-    if (ahead.find(QUSER.size(), raw, movie) != 0)
+    if (found.at != 0)
       rl::fail_line(file, "qualifying query", c.line, pair_text(raw, movie),
                     "a pair outside the training set");
     if (!open) {
