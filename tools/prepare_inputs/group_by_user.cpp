@@ -69,10 +69,11 @@ std::vector<int32_t> count_groups(const TrainingRatings& t, const std::vector<in
   return group_first;
 }
 
-// Ratings on their way to a group's block wait in a line of 16 per group, so that a
-// block's slots are written 16 at a time: the waiting lines stay in the cache, and the
-// pages of the blocks are met 16 times less often.
-constexpr int waiting = 16;
+// Ratings on their way to a group's block wait in a line of 32 per group, so that a
+// block's slots are written 32 at a time (a cache line of movies): the waiting lines
+// (under 1 MB a part) stay in the cache, and the blocks' lines and pages are met 32
+// times less often.
+constexpr int waiting = 32;
 
 struct Waiting {
   std::vector<uint32_t> rating;  // movie << 9 | place << 3 | star, `waiting` a group
