@@ -126,7 +126,8 @@ void order_group(int64_t g, int32_t begin, int32_t end, Block& copy, rl::UserDat
   copy.movie.assign(d.UMOVIE.data() + begin, d.UMOVIE.data() + end);
   copy.star.assign(d.USTARS.data() + begin, d.USTARS.data() + end);
   int32_t next[group_size + 1] = {};
-  for (std::size_t i = 0; i < copy.movie.size(); ++i) ++next[place_of(copy.movie[i], copy.star[i]) + 1];
+  for (std::size_t i = 0; i < copy.movie.size(); ++i)
+    ++next[place_of(copy.movie[i], copy.star[i]) + 1];
   next[0] = begin;
   for (int32_t j = 1; j <= group_size; ++j) next[j] += next[j - 1];
   const int64_t first_user = g * group_size + 1;
