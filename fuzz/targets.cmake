@@ -18,7 +18,8 @@ fuzz_target(neighbour_lists ratinglab_lib)
 if(NOT TARGET prepare_lists_code)
   set(prepare_dir ${PROJECT_SOURCE_DIR}/tools/prepare_inputs)
   add_library(prepare_lists_code STATIC ${prepare_dir}/read_lists.cpp
-    ${prepare_dir}/user_tables.cpp ${prepare_dir}/read_training.cpp)
+    ${prepare_dir}/lookups_ahead.cpp ${prepare_dir}/user_tables.cpp
+    ${prepare_dir}/group_by_user.cpp ${prepare_dir}/read_training.cpp)
   target_include_directories(prepare_lists_code PUBLIC ${prepare_dir})
   target_link_libraries(prepare_lists_code PUBLIC ratinglab_rawtext)
 endif()

@@ -23,11 +23,11 @@ struct Model {
 
 std::string line_end(std::mt19937& g) { return g() % 3 == 0 ? "\r\n" : "\n"; }
 
-Model random_set(uint32_t seed, prep::RawSet& raw) {
+Model random_set(uint32_t seed, int users, prep::RawSet& raw) {
   std::mt19937 g(seed);
   Model md;
   std::vector<int32_t> ids;
-  for (int i = 0; i < 60; ++i) ids.push_back(1 + static_cast<int32_t>(g() % 2649429));
+  for (int i = 0; i < users; ++i) ids.push_back(1 + static_cast<int32_t>(g() % 2649429));
   ids.push_back(2649429);
   std::vector<int> movie_ids = {1, 17770};
   for (int i = 0; i < 30; ++i) movie_ids.push_back(1 + static_cast<int>(g() % 17770));
@@ -87,13 +87,20 @@ int32_t mean_times_1000(int64_t sum, int64_t n) {
 }  // namespace
 
 TEST(PrepareInputs, RandomSetsMatchTheModel) {
-  for (uint32_t seed : {1u, 2u, 3u}) {
-    SCOPED_TRACE(seed);
+  struct Run {
+    uint32_t seed;
+    int users;            // drawn; a few may coincide
+    const char* workers;  // RATINGLAB_THREADS ("" for the machine's count)
+  };
+  // Users are grouped by 64 on the way: the larger sets hold several groups.
+  const Run runs[] = {{1, 60, ""}, {2, 60, ""}, {3, 60, ""}, {4, 300, "1"}, {4, 300, "3"}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::to_string(run.seed) + " with workers " + run.workers);
     prep::RawSet raw;
-    Model md = random_set(seed, raw);
+    Model md = random_set(run.seed, run.users, raw);
     prep::Tree t;
     prep::write_raw(t.raw(), raw);
-    RunResult r = prep::run_prepare(t);
+    RunResult r = prep::run_prepare(t, {{"RATINGLAB_THREADS", run.workers}});
     ASSERT_EQ(r.status, 0) << r.err;
 
     rl::UserData d;

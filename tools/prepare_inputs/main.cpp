@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   set.raw_dir = without_trailing_slash(words[0]);
   check_dataset_entry();
 
-  read_training(set.raw_dir, set.training);
+  read_training(set.raw_dir, set.training, set.users.SHORTID);
   build_user_tables(set.raw_dir, set.training, set.users);
   read_probe(set.raw_dir, set.users, set.probe);
   read_qualifying(set.raw_dir, set.users, set.queries);

@@ -9,6 +9,7 @@
 #include "fail.h"
 #include "fields.h"
 #include "line_cursor.h"
+#include "lookups_ahead.h"
 #include "whole_file.h"
 
 namespace {
@@ -57,6 +58,7 @@ void fill_table(rl::Array<T>& table, int64_t lo, const std::vector<T>& values) {
 void read_probe(const std::string& raw_dir, const UserTables& u, rl::ProbeList& p) {
   const std::string file = raw_dir + "/probe.txt";
   std::string text = read_list(file);
+  const LookupsAhead ahead(text, u);
   rl::LineCursor c(text);
   std::string_view l;
   int32_t movie = 0;
@@ -78,11 +80,11 @@ void read_probe(const std::string& raw_dir, const UserTables& u, rl::ProbeList& 
     }
     if (movie == 0) rl::fail_line(file, "line", c.line, rl::quoted(l), "a movie line \"N:\" first");
     int32_t raw = user_field(file, c, l, l, "a user id or \"N:\"");
-    int64_t at = find_rating(u, u.SHORTID(raw), movie);
-    if (at == 0)
+    const Lookup found = ahead.find(PUSER.size(), raw, movie);
+    if (found.at == 0)
       rl::fail_line(file, "probe rating", c.line, pair_text(raw, movie), "a rating of the training set");
     PUSER.push_back(raw);
-    PSTARS.push_back(u.ratings.USTARS(at));
+    PSTARS.push_back(found.star);
   }
   close_group();
   PMOVIE.push_back(0);
@@ -98,6 +100,7 @@ void read_qualifying(const std::string& raw_dir, const UserTables& u, Queries& q
   const std::string file = raw_dir + "/qualifying.txt";
   std::string text = read_list(file);
   q.text.reserve(text.size() + text.size() / 8);
+  const LookupsAhead ahead(text, u);
   rl::LineCursor c(text);
   std::string_view l, pending;
   int32_t movie = 0;
@@ -116,10 +119,10 @@ void read_qualifying(const std::string& raw_dir, const UserTables& u, Queries& q
     if (comma == std::string_view::npos || !rl::parse_date(l.substr(comma + 1), day))
       rl::fail_line(file, "line", c.line, rl::quoted(l), "user,YYYY-MM-DD");
     int32_t raw = user_field(file, c, l.substr(0, comma), l, "user,YYYY-MM-DD");
-    int32_t s = u.SHORTID(raw);
-    if (s == 0)
+    const Lookup found = ahead.find(QUSER.size(), raw, movie);
+    if (found.short_user == 0)
       rl::fail_line(file, "user id", c.line, std::to_string(raw), "a user of the training set");
-    if (find_rating(u, s, movie) != 0)
+    if (found.at != 0)
       rl::fail_line(file, "qualifying query", c.line, pair_text(raw, movie),
                     "a pair outside the training set");
     if (!open) {

@@ -2,11 +2,13 @@
 // with the one reading of rating lines that pack_training applies too, so a raw set is
 // accepted or refused by both alike. Results land per movie, so the tables come out the
 // same whatever the number of workers, and a fault is reported for the lowest movie
-// that has one.
+// that has one. The users are numbered from marks the workers leave as they go, and the
+// blocks are joined on the workers too.
 #include "read_training.h"
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <dirent.h>
 #include <vector>
 
@@ -34,9 +36,43 @@ std::vector<bool> listed_movies(const std::string& raw_dir) {
   return listed;
 }
 
-// Every listed movie file parsed into its block; returns the lowest movie whose file
-// holds a bad line (its ratings before that line are kept), or full_movies + 1.
-int read_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& blocks) {
+// The raw ids met, one bit each, and the short index of an id met as the count of ids
+// met up to it: small enough to stay in the caches, unlike SHORTID.
+struct UserMarks {
+  std::vector<uint64_t> bits = std::vector<uint64_t>(rl::max_raw_user / 64 + 1);
+  std::vector<int32_t> before;  // ids met below each word of bits
+
+  // A bit is stored only while it is not yet there, so that after the first movies the
+  // workers only read the words they share.
+  void mark(int32_t r) {
+    std::atomic_ref<uint64_t> word(bits[r >> 6]);
+    const uint64_t bit = uint64_t{1} << (r & 63);
+    if (!(word.load(std::memory_order_relaxed) & bit))
+      word.fetch_or(bit, std::memory_order_relaxed);
+  }
+  bool met(int32_t r) const { return bits[r >> 6] >> (r & 63) & 1; }
+  // Counts the ids met once every mark is made; returns how many.
+  int32_t count() {
+    before.resize(bits.size());
+    int32_t n = 0;
+    for (std::size_t w = 0; w < bits.size(); ++w) {
+      before[w] = n;
+      n += std::popcount(bits[w]);
+    }
+    return n;
+  }
+  // The short index of an id met: the ids met up to it.
+  int32_t short_id(int32_t r) const {
+    const uint64_t upto = (uint64_t{2} << (r & 63)) - 1;  // bits 0..r&63
+    return before[r >> 6] + std::popcount(bits[r >> 6] & upto);
+  }
+};
+
+// Every listed movie file parsed into its block, and every raw id met marked; returns
+// the lowest movie whose file holds a bad line (its ratings before that line are kept),
+// or full_movies + 1.
+int read_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& blocks,
+                UserMarks& marks) {
   const std::vector<bool> listed = listed_movies(raw_dir);
   std::atomic<int> first_bad{rl::full_movies + 1};
   std::vector<std::string> buffers(static_cast<std::size_t>(rl::worker_count()));  // one a worker
@@ -48,6 +84,7 @@ int read_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& block
     rl::MovieRatings& b = blocks[m];
     rl::parse_ratings(raw, b);
     b.day = {};  // the prepared files keep no dates
+    for (int32_t r : b.user) marks.mark(r);
     if (b.bad) {
       int cur = first_bad.load();
       while (m < cur && !first_bad.compare_exchange_weak(cur, m)) {
@@ -59,7 +96,7 @@ int read_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& block
 
 // Users are met in movie order and line order, as pack_training numbers them; the
 // rating that brings a 480190th distinct user stops the run as it stops the packer,
-// before a bad line met later.
+// before a bad line met later. Only a run that stops takes this plain pass.
 void check_user_count(const std::string& raw_dir, const std::vector<rl::MovieRatings>& blocks,
                       int last_movie) {
   std::vector<bool> seen(rl::max_raw_user + 1, false);
@@ -80,9 +117,18 @@ void check_user_count(const std::string& raw_dir, const std::vector<rl::MovieRat
   }
 }
 
-// The blocks laid end to end in movie order.
+// SHORTID: the short index of each raw id met (0 for the others).
+static_assert(rl::raw_user_capacity <= rl::full_users, "the user tables hold every user let in");
+void number_users(const UserMarks& marks, rl::Array<int32_t>& SHORTID) {
+  SHORTID.dim(1, rl::max_raw_user);
+  int32_t users = 0;
+  for (int32_t r = 1; r <= rl::max_raw_user; ++r)
+    if (marks.met(r)) SHORTID(r) = ++users;
+}
+
+// The blocks laid end to end in movie order, each user by short index.
 void join_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& blocks,
-                 TrainingRatings& t) {
+                 const UserMarks& marks, TrainingRatings& t) {
   t.MEND.dim(0, rl::full_movies);
   int64_t total = 0;
   for (int m = 1; m <= rl::full_movies; ++m) {
@@ -93,12 +139,13 @@ void join_blocks(const std::string& raw_dir, std::vector<rl::MovieRatings>& bloc
   t.NRATINGS = static_cast<int32_t>(total);
   t.USERIDS.dim(1, t.NRATINGS);
   t.SCORES.dim(1, t.NRATINGS);
-  for (int m = 1; m <= rl::full_movies; ++m) {
+  rl::parallel_for(1, rl::full_movies, 1, [&](int64_t m, int64_t, int) {
     rl::MovieRatings& b = blocks[m];
-    std::copy(b.user.begin(), b.user.end(), t.USERIDS.data() + t.MEND(m - 1));
+    int32_t* user = t.USERIDS.data() + t.MEND(m - 1);
+    for (std::size_t k = 0; k < b.user.size(); ++k) user[k] = marks.short_id(b.user[k]);
     std::copy(b.star.begin(), b.star.end(), t.SCORES.data() + t.MEND(m - 1));
     b = rl::MovieRatings{};  // hand the memory back as we go
-  }
+  });
 }
 
 }  // namespace
@@ -107,11 +154,16 @@ std::string training_file(const std::string& raw_dir, int movie) {
   return rl::raw_file_name(raw_dir + "/training_set/", movie);
 }
 
-void read_training(const std::string& raw_dir, TrainingRatings& t) {
+void read_training(const std::string& raw_dir, TrainingRatings& t, rl::Array<int32_t>& SHORTID) {
   std::vector<rl::MovieRatings> blocks(rl::full_movies + 1);
-  const int first_bad = read_blocks(raw_dir, blocks);
-  check_user_count(raw_dir, blocks, std::min(first_bad, rl::full_movies));
-  if (first_bad <= rl::full_movies)
+  UserMarks marks;
+  const int first_bad = read_blocks(raw_dir, blocks, marks);
+  if (first_bad <= rl::full_movies) {
+    check_user_count(raw_dir, blocks, first_bad);
     rl::fail_input(training_file(raw_dir, first_bad) + ": " + blocks[first_bad].bad_text);
-  join_blocks(raw_dir, blocks, t);
+  }
+  t.NUSERS = marks.count();
+  if (t.NUSERS > rl::raw_user_capacity) check_user_count(raw_dir, blocks, rl::full_movies);
+  number_users(marks, SHORTID);
+  join_blocks(raw_dir, blocks, marks, t);
 }

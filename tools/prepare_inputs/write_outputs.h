@@ -20,5 +20,6 @@ struct PreparedSet {
 // Stops (exit 3) before any work when a plain file stands where the link goes.
 void check_dataset_entry();
 
-// Stages every output; commit_outputs() puts them in place together.
-void write_outputs(const PreparedSet& set);
+// Stages every output; commit_outputs() puts them in place together. The big tables
+// are handed back on the way.
+void write_outputs(PreparedSet& set);
