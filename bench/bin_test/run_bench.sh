@@ -21,7 +21,7 @@ if [ ! -e "$DS/userdata1.dat" ]; then
 fi
 if [ ! -e "$DS/weights.dat" ]; then "$BUILD/bench/bin/make_bench_weights" "$DS/weights.dat" 32; fi
 cd "$OWN/work"
-RATINGLAB_DRIVE_C=$OWN/drive_c flock "${LOCK:-/work/bench.lock}" \
+RATINGLAB_DRIVE_C=$OWN/drive_c flock "${LOCK:-/work/bench_data/.bench.lock}" \
   /usr/bin/time -v "$BUILD/bin/bin_test" </dev/null >bin_test.out 2>bin_test.time
 tail -c 200 bin_test.out | tr '\r' ' '; echo
 grep -E "Elapsed|Maximum resident" bin_test.time

@@ -14,7 +14,7 @@
 # --folder   work folder (default /work/bench_data/catbuild_compare, else
 #            build/catbuild_compare); builds go to its base_build/ and new_build/
 # --only     a comma separated list of programs (default: all twelve)
-# Each run is timed under the shared benchmark lock (/work/bench.lock when it exists).
+# Each run is timed under the shared benchmark lock (/work/bench_data/.bench.lock when it exists).
 # Exit status 0 when every output is identical, 1 otherwise.
 set -uo pipefail
 
@@ -40,7 +40,7 @@ done
 if [ -z "$folder" ]; then
   if [ -d /work/bench_data ]; then folder=/work/bench_data/catbuild_compare; else folder=$root/build/catbuild_compare; fi
 fi
-lock=/work/bench.lock
+lock=/work/bench_data/.bench.lock
 [ -e "$lock" ] || [ -w /work ] || lock=$folder/.lock
 mkdir -p "$folder"
 folder="$(cd "$folder" && pwd)"

@@ -11,7 +11,7 @@
 set -u
 BIN=$(cd "$1" && pwd); shift
 USERDATA=${USERDATA:-/work/bench_data/experiment/drive_c/ratinglab/dataset/userdata1.dat}
-LOCK=/work/bench.lock
+LOCK=/work/bench_data/.bench.lock
 [ -f "$USERDATA" ] || { echo "run_bench.sh: no $USERDATA (make one with bench/all/run.sh)" >&2; exit 2; }
 ROOT=/work/bench_data/catbuild
 DS=$ROOT/drive_c/ratinglab/dataset

@@ -33,7 +33,7 @@ ls -l "$DS" "$OUT/work"
 
 for prog in errreport errreport_b; do
   (cd "$OUT/work" &&
-   flock "${LOCK:-/work/bench.lock}" /usr/bin/time -v -o "$OUT/$prog.time" \
+   flock "${LOCK:-/work/bench_data/.bench.lock}" /usr/bin/time -v -o "$OUT/$prog.time" \
      env RATINGLAB_DRIVE_C="$OUT/drive_c" "$BUILD/bin/$prog" </dev/null >"$OUT/$prog.out" 2>"$OUT/$prog.err")
   echo "== $prog (exit $?)"
   grep -E 'Elapsed \(wall|Maximum resident' "$OUT/$prog.time"

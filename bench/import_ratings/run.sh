@@ -14,7 +14,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 data="${1:-/work/bench_data/import_25m}"
 bin="${BUILD:-$here/build}/bin"
-lock=/work/bench.lock
+lock=/work/bench_data/.bench.lock
 for p in make_dataset import_ratings; do
   [ -x "$bin/$p" ] || { echo "run.sh: build $p first ($bin/$p)" >&2; exit 1; }
 done

@@ -28,6 +28,6 @@ else
   rm -f "$OWN/work/predictdata.dat"  # never write through a link to the shared list
 fi
 cd "$OWN/work"
-RATINGLAB_DRIVE_C=$OWN/drive_c flock "${LOCK:-/work/bench.lock}" \
+RATINGLAB_DRIVE_C=$OWN/drive_c flock "${LOCK:-/work/bench_data/.bench.lock}" \
   /usr/bin/time -v "$BUILD/bin/$PROGRAM" </dev/null >"$PROGRAM.out" 2>"$PROGRAM.time"
 grep -E "Elapsed|Maximum resident|Exit status" "$PROGRAM.time"

@@ -8,13 +8,13 @@
 # go to OUT_DIR/work (working folder) and OUT_DIR/drive_c (drive C), by default
 # /work/bench_data/prepare, so a repeat never replaces the shared prepared inputs.
 # BUILD names the build folder (default: build of this tree), LOCK the lock file
-# (default /work/bench.lock).
+# (default /work/bench_data/.bench.lock).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 raw="${1:-/work/bench_data/raw}"
 out="${2:-/work/bench_data/prepare}"
 bin="${BUILD:-$here/build}/bin/prepare_inputs"
-lock="${LOCK:-/work/bench.lock}"
+lock="${LOCK:-/work/bench_data/.bench.lock}"
 [ -x "$bin" ] || { echo "run.sh: build prepare_inputs first ($bin)" >&2; exit 1; }
 [ -e "$raw/.done" ] || [ -d "$raw/training_set" ] || { echo "run.sh: no raw set in $raw" >&2; exit 1; }
 mkdir -p "$out/work" "$out/drive_c"
