@@ -268,14 +268,8 @@ void tally_block_plain(const BlockPass& p, int32_t b, uint32_t* hist, uint8_t* c
 
 template <int NC>
 BlockFn block_kernel() {
-  switch (chosen(Kernel::best)) {
-    case Kernel::avx512:
-      return tally_block_avx512<NC>;
-    case Kernel::avx2:
-      return tally_block_avx2<NC>;
-    default:
-      return tally_block_plain<NC>;
-  }
+  return kernel_for<BlockFn>(Kernel::best, tally_block_avx512<NC>, tally_block_avx2<NC>,
+                             tally_block_plain<NC>);
 }
 
 // The tallies of every category: the blocks in parallel.

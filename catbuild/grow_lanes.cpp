@@ -104,9 +104,7 @@ float ranked_value(const Pass& p, int s, const int32_t* d, int32_t k) {
 
 // Every lane's distance (the table's entry for no common movies is 0).
 void lane_distances(const Pass& p, const uint32_t* tc, const uint32_t* ts, int lanes, int32_t* d) {
-  const uint32_t rms_n = p.ones_only ? rms_n_ones : rms_n_all;
-  for (int q = 0; q < lanes; ++q)
-    d[q] = tc[q] < rms_n ? p.rms[rms_row(p.ones_only, tc[q]) + ts[q]] : lane_distance(p, tc[q], ts[q]);
+  for (int q = 0; q < lanes; ++q) d[q] = lane_distance(p, tc[q], ts[q]);
 }
 
 int group_lanes_used(const Pass& p, const LaneGroup& group) {
@@ -403,14 +401,9 @@ void users_plain(const Pass& p, int64_t first, int64_t last, uint32_t* tc, uint3
 using UsersFn = void (*)(const Pass&, int64_t, int64_t, uint32_t*, uint32_t*);
 
 UsersFn users_kernel(bool ones_only, Kernel kernel) {
-  switch (chosen(kernel)) {
-    case Kernel::avx512:
-      return ones_only ? users_avx512<true> : users_avx512<false>;
-    case Kernel::avx2:
-      return ones_only ? users_avx2<true> : users_avx2<false>;
-    default:
-      return ones_only ? users_plain<true> : users_plain<false>;
-  }
+  return ones_only ? kernel_for<UsersFn>(kernel, users_avx512<true>, users_avx2<true>, users_plain<true>)
+                   : kernel_for<UsersFn>(kernel, users_avx512<false>, users_avx2<false>,
+                                         users_plain<false>);
 }
 
 // Samples into groups of at most 64 lanes, every sample's members' ratings spread into

@@ -26,4 +26,17 @@ inline Kernel chosen(Kernel kernel) {
   return Kernel::plain;
 }
 
+// The compilation of a kernel for the instruction set chosen.
+template <class Fn>
+Fn kernel_for(Kernel kernel, Fn avx512, Fn avx2, Fn plain) {
+  switch (chosen(kernel)) {
+    case Kernel::avx512:
+      return avx512;
+    case Kernel::avx2:
+      return avx2;
+    default:
+      return plain;
+  }
+}
+
 }  // namespace cb

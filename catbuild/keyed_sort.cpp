@@ -27,34 +27,18 @@ int64_t partition(K* keys, C* comp, int64_t lo, int64_t hi, Less le) {
   return store;
 }
 
-// Pending ranges live on `stack`, which holds at least hi - lo + 2 of them: every
-// partition pushes one range more than it takes and uses up its pivot. Disjoint
-// ranges may be taken in any order.
-using Range = std::pair<int64_t, int64_t>;
-
-template <class K, class C, class Less>
-void sort_ranges(K* keys, C* comp, int64_t lo, int64_t hi, Less le, Range* stack) {
-  int64_t top = 0;
-  stack[top++] = {lo, hi};
-  while (top > 0) {
-    auto [a, b] = stack[--top];
-    if (b <= a) continue;
-    int64_t s = partition(keys, comp, a, b, le);
-    stack[top++] = {a, s - 1};
-    stack[top++] = {s + 1, b};
-  }
-}
-
 template <class K, class C, class Less>
 void sort_ranges(K* keys, C* comp, int64_t lo, int64_t hi, Less le) {
-  if (hi <= lo) return;
-  constexpr int64_t small = 256;  // a row of scores: no allocation
-  if (hi - lo < small) {
-    Range stack[small + 2];
-    sort_ranges(keys, comp, lo, hi, le, stack);
-  } else {
-    std::vector<Range> stack(static_cast<std::size_t>(hi - lo + 2));
-    sort_ranges(keys, comp, lo, hi, le, stack.data());
+  // Pending ranges; disjoint ranges may be taken in any order.
+  std::vector<std::pair<int64_t, int64_t>> work;
+  work.emplace_back(lo, hi);
+  while (!work.empty()) {
+    auto [a, b] = work.back();
+    work.pop_back();
+    if (b <= a) continue;
+    int64_t s = partition(keys, comp, a, b, le);
+    work.emplace_back(a, s - 1);
+    work.emplace_back(s + 1, b);
   }
 }
 
@@ -65,9 +49,8 @@ void quicksort_keyed(float* keys, int32_t* companions, int64_t lo, int64_t hi) {
 }
 
 void quicksort_keyed(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi) {
-  sort_ranges(keys, companions, lo, hi, [](int32_t a, int32_t b) {
-    return static_cast<uint32_t>(a) <= static_cast<uint32_t>(b);
-  });
+  LazyRowSort sort(keys, companions, lo, hi, lo);
+  sort.ready(hi);
 }
 
 LazyRowSort::LazyRowSort(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi,

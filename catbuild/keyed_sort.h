@@ -13,7 +13,7 @@ void quicksort_keyed(float* keys, int32_t* companions, int64_t lo, int64_t hi);
 // lo..limit end as a full sort would leave them.
 void quicksort_keyed_prefix(float* keys, int32_t* companions, int64_t lo, int64_t hi,
                             int64_t limit);
-// One row of int32 scores compared as unsigned, uint8 companions.
+// One row of int32 scores compared as unsigned (at most 256 entries), uint8 companions.
 void quicksort_keyed(int32_t* keys, uint8_t* companions, int64_t lo, int64_t hi);
 
 // The same sort of one row (at most 256 entries), done only as far as it is read:

@@ -200,14 +200,8 @@ void score_users_plain(const RatingLists& lists, const uint8_t* table, int block
 // The table kernel for 32 or 64 categories in the instruction set chosen.
 template <int NC>
 ScoreFn table_kernel(Kernel kernel) {
-  switch (chosen(kernel)) {
-    case Kernel::avx512:
-      return score_users_avx512<NC>;
-    case Kernel::avx2:
-      return score_users_avx2<NC>;
-    default:
-      return score_users_plain<NC>;
-  }
+  return kernel_for<ScoreFn>(kernel, score_users_avx512<NC>, score_users_avx2<NC>,
+                             score_users_plain<NC>);
 }
 
 // The lookup kernel: the category values of every movie (one byte per category) and

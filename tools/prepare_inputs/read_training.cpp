@@ -121,9 +121,8 @@ void check_user_count(const std::string& raw_dir, const std::vector<rl::MovieRat
 static_assert(rl::raw_user_capacity <= rl::full_users, "the user tables hold every user let in");
 void number_users(const UserMarks& marks, rl::Array<int32_t>& SHORTID) {
   SHORTID.dim(1, rl::max_raw_user);
-  int32_t users = 0;
   for (int32_t r = 1; r <= rl::max_raw_user; ++r)
-    if (marks.met(r)) SHORTID(r) = ++users;
+    if (marks.met(r)) SHORTID(r) = marks.short_id(r);
 }
 
 // The blocks laid end to end in movie order, each user by short index.
